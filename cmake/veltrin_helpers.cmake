@@ -24,7 +24,7 @@ function(veltrin_library)
   target_compile_options(${target} PRIVATE ${VELTRIN_WARNINGS})
 endfunction()
 
-# veltrin_test(NAME name SRCS ... [DEPS ...] [LABELS ...] [ENV ...])
+# veltrin_test(NAME name SRCS ... [DEPS ...] [LABELS label] [ENV VAR=value])
 # Defines a GoogleTest executable and registers its tests with CTest.
 function(veltrin_test)
   cmake_parse_arguments(ARG "" "NAME" "SRCS;DEPS;LABELS;ENV" ${ARGN})
@@ -35,9 +35,12 @@ function(veltrin_test)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
+  # gtest_discover_tests flattens lists given in PROPERTIES: a test
+  # executable carries one label and at most one environment entry.
+  list(GET ARG_LABELS 0 label)
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${ARG_ENV}")
+    PROPERTIES LABELS "${label}" ENVIRONMENT "${ARG_ENV}")
 endfunction()
 
 # veltrin_fuzzer(NAME name SRCS ... DEPS ...): a libFuzzer target, built only
