@@ -1,0 +1,377 @@
+// PCRE2 behind Regex/Regex16. This is the only file that includes pcre2.h.
+#define PCRE2_CODE_UNIT_WIDTH 0
+#include "regex/regex.h"
+
+#include <pcre2.h>
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+
+namespace veltrin {
+
+namespace {
+
+// The PCRE2 calls of one code-unit width.
+template <class CharT>
+struct Pcre;
+
+template <>
+struct Pcre<char> {
+    using Code = pcre2_code_8;
+    using MatchData = pcre2_match_data_8;
+    using MatchContext = pcre2_match_context_8;
+    using CompileContext = pcre2_compile_context_8;
+    using JitStack = pcre2_jit_stack_8;
+    static PCRE2_SPTR8 sptr(const char* p) { return reinterpret_cast<PCRE2_SPTR8>(p); }
+    static Code* compile(std::string_view p, uint32_t options, int* error, PCRE2_SIZE* offset,
+                         CompileContext* context) {
+        return pcre2_compile_8(sptr(p.data()), p.size(), options, error, offset, context);
+    }
+    static CompileContext* compileContextCreate() {
+        return pcre2_compile_context_create_8(nullptr);
+    }
+    static void compileContextFree(CompileContext* c) { pcre2_compile_context_free_8(c); }
+    static void setExtra(CompileContext* c, uint32_t extra) {
+        pcre2_set_compile_extra_options_8(c, extra);
+    }
+    static void setNewline(CompileContext* c, uint32_t newline) { pcre2_set_newline_8(c, newline); }
+    static void codeFree(Code* c) { pcre2_code_free_8(c); }
+    static int jitCompile(Code* c) { return pcre2_jit_compile_8(c, PCRE2_JIT_COMPLETE); }
+    static uint32_t captureCount(const Code* c) {
+        uint32_t n = 0;
+        pcre2_pattern_info_8(c, PCRE2_INFO_CAPTURECOUNT, &n);
+        return n;
+    }
+    static MatchData* matchDataCreate(uint32_t pairs) {
+        return pcre2_match_data_create_8(pairs, nullptr);
+    }
+    static void matchDataFree(MatchData* m) { pcre2_match_data_free_8(m); }
+    static PCRE2_SIZE* ovector(MatchData* m) { return pcre2_get_ovector_pointer_8(m); }
+    static MatchContext* matchContextCreate() { return pcre2_match_context_create_8(nullptr); }
+    static void matchContextFree(MatchContext* c) { pcre2_match_context_free_8(c); }
+    static JitStack* jitStackCreate(size_t start, size_t max) {
+        return pcre2_jit_stack_create_8(start, max, nullptr);
+    }
+    static void jitStackFree(JitStack* s) { pcre2_jit_stack_free_8(s); }
+    static void jitStackAssign(MatchContext* c, JitStack* s) {
+        pcre2_jit_stack_assign_8(c, nullptr, s);
+    }
+    static int match(const Code* c, std::string_view s, size_t start, uint32_t options,
+                     MatchData* m, MatchContext* context) {
+        return pcre2_match_8(c, sptr(s.data()), s.size(), start, options, m, context);
+    }
+    static std::string errorText(int error) {
+        PCRE2_UCHAR8 buffer[256];
+        const int n = pcre2_get_error_message_8(error, buffer, sizeof buffer);
+        return n < 0 ? "unknown error " + std::to_string(error)
+                     : std::string(reinterpret_cast<const char*>(buffer), n);
+    }
+    static std::string toUtf8(std::string_view p) { return std::string(p); }
+};
+
+template <>
+struct Pcre<char16_t> {
+    using Code = pcre2_code_16;
+    using MatchData = pcre2_match_data_16;
+    using MatchContext = pcre2_match_context_16;
+    using CompileContext = pcre2_compile_context_16;
+    using JitStack = pcre2_jit_stack_16;
+    static PCRE2_SPTR16 sptr(const char16_t* p) { return reinterpret_cast<PCRE2_SPTR16>(p); }
+    static Code* compile(std::u16string_view p, uint32_t options, int* error, PCRE2_SIZE* offset,
+                         CompileContext* context) {
+        return pcre2_compile_16(sptr(p.data()), p.size(), options, error, offset, context);
+    }
+    static CompileContext* compileContextCreate() {
+        return pcre2_compile_context_create_16(nullptr);
+    }
+    static void compileContextFree(CompileContext* c) { pcre2_compile_context_free_16(c); }
+    static void setExtra(CompileContext* c, uint32_t extra) {
+        pcre2_set_compile_extra_options_16(c, extra);
+    }
+    static void setNewline(CompileContext* c, uint32_t newline) {
+        pcre2_set_newline_16(c, newline);
+    }
+    static void codeFree(Code* c) { pcre2_code_free_16(c); }
+    static int jitCompile(Code* c) { return pcre2_jit_compile_16(c, PCRE2_JIT_COMPLETE); }
+    static uint32_t captureCount(const Code* c) {
+        uint32_t n = 0;
+        pcre2_pattern_info_16(c, PCRE2_INFO_CAPTURECOUNT, &n);
+        return n;
+    }
+    static MatchData* matchDataCreate(uint32_t pairs) {
+        return pcre2_match_data_create_16(pairs, nullptr);
+    }
+    static void matchDataFree(MatchData* m) { pcre2_match_data_free_16(m); }
+    static PCRE2_SIZE* ovector(MatchData* m) { return pcre2_get_ovector_pointer_16(m); }
+    static MatchContext* matchContextCreate() { return pcre2_match_context_create_16(nullptr); }
+    static void matchContextFree(MatchContext* c) { pcre2_match_context_free_16(c); }
+    static JitStack* jitStackCreate(size_t start, size_t max) {
+        return pcre2_jit_stack_create_16(start, max, nullptr);
+    }
+    static void jitStackFree(JitStack* s) { pcre2_jit_stack_free_16(s); }
+    static void jitStackAssign(MatchContext* c, JitStack* s) {
+        pcre2_jit_stack_assign_16(c, nullptr, s);
+    }
+    static int match(const Code* c, std::u16string_view s, size_t start, uint32_t options,
+                     MatchData* m, MatchContext* context) {
+        return pcre2_match_16(c, sptr(s.data()), s.size(), start, options, m, context);
+    }
+    static std::string errorText(int error) {
+        PCRE2_UCHAR16 buffer[256];
+        const int n = pcre2_get_error_message_16(error, buffer, 256);
+        if (n < 0)
+            return "unknown error " + std::to_string(error);
+        return std::string(buffer, buffer + n);  // PCRE2's messages are ASCII
+    }
+    // UTF-16 to UTF-8 for error texts; a lone surrogate becomes U+FFFD.
+    static std::string toUtf8(std::u16string_view p) {
+        std::string out;
+        for (size_t i = 0; i < p.size(); ++i) {
+            uint32_t c = p[i];
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < p.size() && p[i + 1] >= 0xDC00 &&
+                p[i + 1] <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (p[i + 1] - 0xDC00);
+                ++i;
+            } else if (c >= 0xD800 && c <= 0xDFFF) {
+                c = 0xFFFD;
+            }
+            if (c < 0x80) {
+                out += static_cast<char>(c);
+            } else if (c < 0x800) {
+                out += static_cast<char>(0xC0 | (c >> 6));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                out += static_cast<char>(0xE0 | (c >> 12));
+                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                out += static_cast<char>(0xF0 | (c >> 18));
+                out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        return out;
+    }
+};
+
+// ECMAScript-compatible behaviour. PCRE2_MATCH_INVALID_UTF lets subjects be
+// ill-formed (bytes of a path, a lone surrogate in a line) without undefined
+// behaviour and without re-validating the whole subject on every call.
+constexpr uint32_t kOptions = PCRE2_UTF | PCRE2_ALT_BSUX | PCRE2_DOLLAR_ENDONLY |
+                              PCRE2_MATCH_UNSET_BACKREF | PCRE2_ALLOW_EMPTY_CLASS |
+                              PCRE2_MATCH_INVALID_UTF;
+
+// The JIT stack a match may grow to; deep repetitions of groups over a long
+// line need more than PCRE2's 32 KiB default. Reserved lazily.
+constexpr size_t kJitStackStart = 32 * 1024;
+constexpr size_t kJitStackMax = 64 * 1024 * 1024;
+
+enum Variant { kSearch = 0, kAnchored = 1, kFull = 2 };
+
+}  // namespace
+
+RegexError::RegexError(std::string text, std::string message, std::string pattern,
+                       std::optional<std::size_t> offset)
+    : std::runtime_error(std::move(text)),
+      message_(std::move(message)),
+      pattern_(std::move(pattern)),
+      offset_(offset) {}
+
+// ---- Match buffers ----
+
+template <class CharT>
+struct BasicRegexMatch<CharT>::Buffers {
+    using P = Pcre<CharT>;
+    typename P::MatchData* data = nullptr;
+    uint32_t pairs = 0;
+    typename P::MatchContext* context = nullptr;
+    typename P::JitStack* stack = nullptr;
+
+    ~Buffers() {
+        if (data)
+            P::matchDataFree(data);
+        if (context)
+            P::matchContextFree(context);
+        if (stack)
+            P::jitStackFree(stack);
+    }
+
+    void reserve(uint32_t needed) {
+        if (!context) {
+            context = P::matchContextCreate();
+            stack = P::jitStackCreate(kJitStackStart, kJitStackMax);
+            if (!context || !stack)
+                throw std::bad_alloc();
+            P::jitStackAssign(context, stack);
+        }
+        if (pairs >= needed)
+            return;
+        auto* fresh = P::matchDataCreate(std::max<uint32_t>(needed, 8));
+        if (!fresh)
+            throw std::bad_alloc();
+        if (data)
+            P::matchDataFree(data);
+        data = fresh;
+        pairs = std::max<uint32_t>(needed, 8);
+    }
+};
+
+template <class CharT>
+BasicRegexMatch<CharT>::BasicRegexMatch() : buffers_(std::make_unique<Buffers>()) {}
+template <class CharT>
+BasicRegexMatch<CharT>::~BasicRegexMatch() = default;
+template <class CharT>
+BasicRegexMatch<CharT>::BasicRegexMatch(BasicRegexMatch&&) noexcept = default;
+template <class CharT>
+BasicRegexMatch<CharT>& BasicRegexMatch<CharT>::operator=(BasicRegexMatch&&) noexcept = default;
+
+template <class CharT>
+RegexSpan BasicRegexMatch<CharT>::group(std::size_t index) const {
+    if (index >= groups_ || !buffers_ || !buffers_->data)
+        return {};
+    const PCRE2_SIZE* ov = Pcre<CharT>::ovector(buffers_->data);
+    if (ov[2 * index] == PCRE2_UNSET)
+        return {};
+    return {ov[2 * index], ov[2 * index + 1]};
+}
+
+template <class CharT>
+auto BasicRegexMatch<CharT>::text(std::size_t index) const -> View {
+    const RegexSpan s = group(index);
+    if (!s.matched())
+        return {};
+    return subject_.substr(s.start, s.end - s.start);
+}
+
+// ---- Compiled pattern ----
+
+template <class CharT>
+struct BasicRegex<CharT>::Code {
+    using P = Pcre<CharT>;
+    std::basic_string<CharT> pattern;
+    uint32_t options = 0;
+    uint32_t captures = 0;
+    // Compiled forms, made on first use: unanchored, anchored at the start
+    // position, anchored at both ends. JIT needs the anchoring at compile
+    // time to be used at all.
+    std::array<typename P::Code*, 3> forms{};
+    std::array<std::once_flag, 3> once;
+
+    ~Code() {
+        for (auto* c : forms)
+            if (c)
+                P::codeFree(c);
+    }
+
+    // Compiles one form; throws RegexError.
+    typename P::Code* compileForm(uint32_t extraOptions) const {
+        typename P::CompileContext* context = P::compileContextCreate();
+        if (!context)
+            throw std::bad_alloc();
+        P::setExtra(context, PCRE2_EXTRA_ALT_BSUX);
+        P::setNewline(context, PCRE2_NEWLINE_ANYCRLF);
+        int error = 0;
+        PCRE2_SIZE offset = 0;
+        auto* code = P::compile(pattern, options | extraOptions, &error, &offset, context);
+        P::compileContextFree(context);
+        if (!code) {
+            const std::string message = P::errorText(error);
+            const std::string utf8 = P::toUtf8(pattern);
+            throw RegexError("Invalid regular expression: /" + utf8 + "/: " + message, message,
+                             utf8, offset);
+        }
+        // A pattern the JIT cannot take still works through the interpreter.
+        P::jitCompile(code);
+        return code;
+    }
+
+    const typename P::Code* form(Variant v) {
+        std::call_once(once[v], [&] {
+            static constexpr uint32_t kExtra[3] = {0, PCRE2_ANCHORED,
+                                                   PCRE2_ANCHORED | PCRE2_ENDANCHORED};
+            forms[v] = compileForm(kExtra[v]);
+        });
+        return forms[v];
+    }
+};
+
+template <class CharT>
+BasicRegex<CharT>::BasicRegex(View pattern, RegexOptions options)
+    : code_(std::make_unique<Code>()) {
+    code_->pattern.assign(pattern);
+    code_->options = kOptions | (options.caseInsensitive ? PCRE2_CASELESS : 0);
+    // The anchored form is what most callers use; compiling it here reports
+    // pattern errors at construction.
+    code_->form(kAnchored);
+    code_->captures = Pcre<CharT>::captureCount(code_->forms[kAnchored]);
+}
+
+template <class CharT>
+BasicRegex<CharT>::~BasicRegex() = default;
+template <class CharT>
+BasicRegex<CharT>::BasicRegex(BasicRegex&&) noexcept = default;
+template <class CharT>
+BasicRegex<CharT>& BasicRegex<CharT>::operator=(BasicRegex&&) noexcept = default;
+
+template <class CharT>
+std::size_t BasicRegex<CharT>::captureCount() const {
+    return code_->captures;
+}
+
+template <class CharT>
+bool BasicRegex<CharT>::run(int variant, View subject, std::size_t position, Match& match) const {
+    using P = Pcre<CharT>;
+    match.groups_ = 0;
+    if (position > subject.size())
+        return false;
+    const auto* code = code_->form(static_cast<Variant>(variant));
+    auto& buffers = *match.buffers_;
+    buffers.reserve(code_->captures + 1);
+    int rc = P::match(code, subject, position, 0, buffers.data, buffers.context);
+    if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+        // Very deep backtracking: the interpreter keeps its frames on the
+        // heap and has its own limits.
+        rc = P::match(code, subject, position, PCRE2_NO_JIT, buffers.data, buffers.context);
+    }
+    if (rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL)
+        return false;
+    if (rc < 0) {
+        const std::string message = P::errorText(rc);
+        throw RegexError("Regular expression failed: " + message, message,
+                         P::toUtf8(code_->pattern), std::nullopt);
+    }
+    match.subject_ = subject;
+    match.groups_ = code_->captures + 1;
+    return true;
+}
+
+template <class CharT>
+bool BasicRegex<CharT>::matchAt(View subject, std::size_t position, Match& match) const {
+    return run(kAnchored, subject, position, match);
+}
+
+template <class CharT>
+bool BasicRegex<CharT>::search(View subject, std::size_t position, Match& match) const {
+    return run(kSearch, subject, position, match);
+}
+
+template <class CharT>
+std::size_t BasicRegex<CharT>::matchEnd(View subject, std::size_t position) const {
+    thread_local Match match;
+    return run(kAnchored, subject, position, match) ? match.end() : RegexSpan::npos;
+}
+
+template <class CharT>
+bool BasicRegex<CharT>::fullMatch(View subject) const {
+    thread_local Match match;
+    return run(kFull, subject, 0, match);
+}
+
+template class BasicRegex<char>;
+template class BasicRegex<char16_t>;
+template class BasicRegexMatch<char>;
+template class BasicRegexMatch<char16_t>;
+
+}  // namespace veltrin
