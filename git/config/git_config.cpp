@@ -1,0 +1,257 @@
+#include "git/config/git_config.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "git/base/bytes.h"
+#include "git/base/errors.h"
+
+namespace veltrin {
+namespace {
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return out;
+}
+
+// Splits at line feed, carriage return + line feed, or a lone carriage return.
+std::vector<std::string_view> splitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r')
+            continue;
+        lines.push_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
+std::string processEscapes(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 == s.size()) {
+            out += s[i];
+            continue;
+        }
+        const char next = s[++i];
+        switch (next) {
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            default:
+                out += next;
+                break;
+        }
+    }
+    return out;
+}
+
+std::string unquote(std::string_view value) {
+    if (!value.empty() && value.front() == '"') {
+        const auto last = value.rfind('"');
+        if (last == 0)
+            return std::string(value);
+        return processEscapes(value.substr(1, last - 1));
+    }
+    const auto comment = value.find_first_of("#;");
+    if (comment != std::string_view::npos)
+        value = trim(value.substr(0, comment));
+    return processEscapes(value);
+}
+
+// The section a header line opens ("[core]" -> "core",
+// "[remote \"Origin\"]" -> "remote.Origin"), or nothing when the line
+// holds no "]".
+std::optional<std::string> sectionOf(std::string_view line) {
+    const auto close = line.find(']');
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    const auto inner = trim(line.substr(1, close - 1));
+    const auto firstQuote = inner.find('"');
+    if (firstQuote == std::string_view::npos) {
+        auto section = lower(inner);
+        std::replace(section.begin(), section.end(), ' ', '.');
+        return section;
+    }
+    const auto lastQuote = inner.rfind('"');
+    if (lastQuote == firstQuote) {
+        throw FormatError("section header has an unclosed double quote", std::string(line));
+    }
+    return lower(trim(inner.substr(0, firstQuote))) + "." +
+           std::string(inner.substr(firstQuote + 1, lastQuote - firstQuote - 1));
+}
+
+std::optional<Bytes> readIfExists(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    return std::move(buffer).str();
+}
+
+}  // namespace
+
+GitConfig GitConfig::parse(std::string_view text) {
+    GitConfig config;
+    std::string section;
+    for (const auto rawLine : splitLines(text)) {
+        const auto line = trim(rawLine);
+        if (line.empty() || line.front() == '#' || line.front() == ';')
+            continue;
+        if (line.front() == '[') {
+            if (auto next = sectionOf(line))
+                section = std::move(*next);
+            continue;
+        }
+        const auto equals = line.find('=');
+        const auto name = trim(line.substr(0, equals));
+        if (name.empty())
+            continue;
+        std::string value;
+        if (equals != std::string_view::npos)
+            value = unquote(trim(line.substr(equals + 1)));
+        config.add(section + "." + lower(name), std::move(value));
+    }
+    return config;
+}
+
+std::optional<GitConfig> GitConfig::readFile(const std::filesystem::path& path) {
+    auto text = readIfExists(path);
+    if (!text)
+        return std::nullopt;
+    return parse(*text);
+}
+
+std::vector<std::pair<ConfigFile, GitConfig>> GitConfig::filesForRepository(
+    const std::filesystem::path& commonDir,
+    const std::optional<std::filesystem::path>& worktreeDirectory, const ConfigEnvironment& env) {
+    std::vector<std::pair<ConfigFile, GitConfig>> files;
+    GitConfig merged;
+    const auto take = [&](const char* scope, const std::filesystem::path& path) {
+        auto config = readFile(path);
+        if (!config)
+            return;
+        merged.merge(*config);
+        files.emplace_back(ConfigFile{scope, path}, std::move(*config));
+    };
+    for (const auto& path : systemConfigPaths(env))
+        take("system", path);
+    for (const auto& path : globalConfigPaths(env))
+        take("global", path);
+    take("local", commonDir / "config");
+    if (merged.boolean("extensions.worktreeConfig") == true) {
+        take("worktree", worktreeDirectory.value_or(commonDir) / "config.worktree");
+    }
+    return files;
+}
+
+GitConfig GitConfig::forRepository(const std::filesystem::path& commonDir,
+                                   const std::optional<std::filesystem::path>& worktreeDirectory,
+                                   const ConfigEnvironment& env) {
+    GitConfig merged;
+    for (const auto& [file, config] : filesForRepository(commonDir, worktreeDirectory, env)) {
+        merged.merge(config);
+    }
+    return merged;
+}
+
+std::optional<std::string> GitConfig::get(std::string_view key) const {
+    const auto it = index_.find(normalise(key));
+    if (it == index_.end())
+        return std::nullopt;
+    return entries_[it->second].second.back();
+}
+
+std::vector<std::string> GitConfig::all(std::string_view key) const {
+    const auto it = index_.find(normalise(key));
+    if (it == index_.end())
+        return {};
+    return entries_[it->second].second;
+}
+
+std::optional<bool> GitConfig::boolean(std::string_view key) const {
+    const auto value = get(key);
+    if (!value)
+        return std::nullopt;
+    const auto v = lower(*value);
+    if (v == "true" || v == "yes" || v == "on" || v == "1" || v.empty())
+        return true;
+    if (v == "false" || v == "no" || v == "off" || v == "0")
+        return false;
+    return std::nullopt;
+}
+
+std::vector<std::string> GitConfig::subsections(std::string_view section) const {
+    const auto prefix = lower(section) + ".";
+    std::vector<std::string> names;
+    for (const auto& [key, values] : entries_) {
+        if (key.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        if (std::count(key.begin(), key.end(), '.') < 2)
+            continue;
+        const auto lastDot = key.rfind('.');
+        if (lastDot < prefix.size())
+            continue;
+        auto name = key.substr(prefix.size(), lastDot - prefix.size());
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
+            names.push_back(std::move(name));
+        }
+    }
+    return names;
+}
+
+void GitConfig::merge(const GitConfig& other) {
+    for (const auto& [key, values] : other.entries_) {
+        for (const auto& value : values)
+            add(key, value);
+    }
+}
+
+void GitConfig::add(const std::string& normalisedKey, std::string value) {
+    auto [it, inserted] = index_.try_emplace(normalisedKey, entries_.size());
+    if (inserted)
+        entries_.emplace_back(normalisedKey, std::vector<std::string>{});
+    entries_[it->second].second.push_back(std::move(value));
+}
+
+std::string GitConfig::normalise(std::string_view key) {
+    const auto firstDot = key.find('.');
+    const auto lastDot = key.rfind('.');
+    if (firstDot == std::string_view::npos)
+        return lower(key);
+    return lower(key.substr(0, firstDot)) + std::string(key.substr(firstDot, lastDot - firstDot)) +
+           lower(key.substr(lastDot));
+}
+
+}  // namespace veltrin
