@@ -1,0 +1,100 @@
+#include "git/fs/git_fs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "git/testing/temp_dir.h"
+
+namespace veltrin {
+namespace {
+
+using testing::TempDir;
+
+TEST(GitFs, FileRoundTripAppendRenameAndDelete) {
+    TempDir dir;
+    auto file = GitFs::instance().file(dir / "a.txt");
+    EXPECT_FALSE(file.exists());
+    file.writeAsBytes(std::string("one\0two", 7));
+    EXPECT_TRUE(file.exists());
+    EXPECT_EQ(file.readAsBytes(), std::string("one\0two", 7));
+    EXPECT_EQ(file.length(), 7u);
+    file.writeAsString("x\r\ny\rz\n", false);
+    file.writeAsString("w", true);
+    EXPECT_EQ(file.readAsLines(), (std::vector<std::string>{"x", "y", "z", "w"}));
+    auto moved = file.rename(dir / "b.txt");
+    EXPECT_FALSE(file.exists());
+    EXPECT_EQ(moved.readAsString(), "x\r\ny\rz\nw");
+    moved.remove();
+    EXPECT_FALSE(moved.exists());
+}
+
+TEST(GitFs, FailuresCarryTheSystemMessageAndPath) {
+    TempDir dir;
+    const auto path = dir / "missing";
+    try {
+        GitFs::instance().file(path).readAsBytes();
+        FAIL();
+    } catch (const GitFsException& e) {
+        EXPECT_EQ(e.message(), "No such file or directory");
+        EXPECT_EQ(e.path(), path.string());
+        EXPECT_EQ(std::string(e.what()),
+                  "GitFsException: No such file or directory, path = " + path.string());
+    }
+    auto file = GitFs::instance().file(dir / "x");
+    file.create();
+    EXPECT_THROW(file.create(), GitFsException);  // exclusive
+}
+
+TEST(GitFs, HandleReadsAtPositionsAndMappingSeesTheFile) {
+    TempDir dir;
+    auto file = GitFs::instance().file(dir / "f");
+    file.writeAsBytes("0123456789");
+    auto handle = file.open();
+    char buffer[8] = {};
+    handle->setPosition(6);
+    EXPECT_EQ(handle->readInto(buffer, 2, 8), 4u);
+    EXPECT_EQ(std::string(buffer + 2, 4), "6789");
+    EXPECT_EQ(handle->readInto(buffer, 0, 8), 0u);
+    handle->close();
+    EXPECT_EQ(file.map()->bytes(), "0123456789");
+    auto sink = GitFs::instance().file(dir / "s").openWrite();
+    sink->add("ab");
+    sink->add("cd");
+    sink->close();
+    EXPECT_EQ(GitFs::instance().file(dir / "s").readAsString(), "abcd");
+}
+
+TEST(GitFs, DirectoriesListKindsAndLinks) {
+    TempDir dir;
+    auto sub = GitFs::instance().directory(dir / "a" / "b");
+    sub.create();
+    sub.create();  // no failure when present
+    GitFs::instance().file(dir / "a" / "b" / "f").writeAsBytes("x");
+    GitFs::instance().link(dir / "a" / "l").create("b/f");
+    GitFs::instance().link(dir / "a" / "dangling").create("nowhere");
+    auto kinds = [](std::vector<GitFsEntity> list, const std::filesystem::path& base) {
+        std::vector<std::pair<std::string, GitFsEntityKind>> out;
+        for (auto& e : list)
+            out.emplace_back(e.path.lexically_relative(base).string(), e.kind);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    using K = GitFsEntityKind;
+    const auto top = GitFs::instance().directory(dir / "a");
+    EXPECT_EQ(kinds(top.list(), dir / "a"),
+              (std::vector<std::pair<std::string, K>>{
+                  {"b", K::directory}, {"dangling", K::link}, {"l", K::file}}));
+    EXPECT_EQ(kinds(top.list(true, false), dir / "a"),
+              (std::vector<std::pair<std::string, K>>{
+                  {"b", K::directory}, {"b/f", K::file}, {"dangling", K::link}, {"l", K::link}}));
+    EXPECT_EQ(GitFs::instance().link(dir / "a" / "l").target(), "b/f");
+    EXPECT_TRUE(GitFs::instance().link(dir / "a" / "dangling").exists());
+    EXPECT_FALSE(GitFs::instance().file(dir / "a" / "dangling").exists());
+    EXPECT_THROW(top.remove(false), GitFsException);
+    top.remove(true);
+    EXPECT_FALSE(top.exists());
+}
+
+}  // namespace
+}  // namespace veltrin
