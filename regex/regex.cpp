@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <mutex>
+#include <vector>
 
 namespace veltrin {
 
@@ -35,7 +36,6 @@ struct Pcre<char> {
     static void setExtra(CompileContext* c, uint32_t extra) {
         pcre2_set_compile_extra_options_8(c, extra);
     }
-    static void setNewline(CompileContext* c, uint32_t newline) { pcre2_set_newline_8(c, newline); }
     static void codeFree(Code* c) { pcre2_code_free_8(c); }
     static int jitCompile(Code* c) { return pcre2_jit_compile_8(c, PCRE2_JIT_COMPLETE); }
     static uint32_t captureCount(const Code* c) {
@@ -88,9 +88,6 @@ struct Pcre<char16_t> {
     static void compileContextFree(CompileContext* c) { pcre2_compile_context_free_16(c); }
     static void setExtra(CompileContext* c, uint32_t extra) {
         pcre2_set_compile_extra_options_16(c, extra);
-    }
-    static void setNewline(CompileContext* c, uint32_t newline) {
-        pcre2_set_newline_16(c, newline);
     }
     static void codeFree(Code* c) { pcre2_code_free_16(c); }
     static int jitCompile(Code* c) { return pcre2_jit_compile_16(c, PCRE2_JIT_COMPLETE); }
@@ -169,6 +166,91 @@ constexpr size_t kJitStackStart = 32 * 1024;
 constexpr size_t kJitStackMax = 64 * 1024 * 1024;
 
 enum Variant { kSearch = 0, kAnchored = 1, kFull = 2 };
+
+template <class CharT>
+void appendAscii(std::basic_string<CharT>& out, std::vector<size_t>& origin, std::string_view text,
+                 size_t from) {
+    for (char c : text) {
+        out += static_cast<CharT>(c);
+        origin.push_back(from);
+    }
+}
+
+// Rewrites the pieces whose ECMAScript meaning PCRE2 does not share:
+// "\s"/"\S" (ECMAScript whitespace includes the Unicode space separators
+// and U+FEFF) and "." outside a class (ECMAScript excludes CR, LF, U+2028
+// and U+2029). Everything else is passed through. `origin` receives, for
+// every unit of the result and one past its end, the offset in `pattern` it
+// came from, so that compile errors point into the caller's text.
+template <class CharT>
+std::basic_string<CharT> toPcre(std::basic_string_view<CharT> pattern,
+                                std::vector<size_t>& origin) {
+    static constexpr std::string_view kSpace = "\\p{Xps}\\uFEFF";
+    std::basic_string<CharT> out;
+    out.reserve(pattern.size() + 16);
+    origin.clear();
+    bool inClass = false;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const CharT c = pattern[i];
+        if (c == CharT('\\') && i + 1 < pattern.size()) {
+            const CharT next = pattern[i + 1];
+            if (next == CharT('s')) {
+                appendAscii(out, origin, inClass ? "" : "[", i);
+                appendAscii(out, origin, kSpace, i);
+                appendAscii(out, origin, inClass ? "" : "]", i);
+            } else if (next == CharT('S')) {
+                // Inside a class, U+FEFF stays a non-space here.
+                appendAscii(out, origin, inClass ? "\\P{Xps}" : "[^", i);
+                if (!inClass)
+                    appendAscii(out, origin, kSpace, i);
+                appendAscii(out, origin, inClass ? "" : "]", i);
+            } else if (next == CharT('Q')) {
+                // PCRE2's literal quoting (not ECMAScript): copy it unchanged.
+                size_t end = i + 2;
+                while (end < pattern.size() &&
+                       !(pattern[end] == CharT('\\') && end + 1 < pattern.size() &&
+                         pattern[end + 1] == CharT('E')))
+                    ++end;
+                end = std::min(end + 2, pattern.size());
+                for (size_t k = i; k < end; ++k) {
+                    out += pattern[k];
+                    origin.push_back(k);
+                }
+                i = end - 1;
+                continue;
+            } else {
+                out += c;
+                out += next;
+                origin.push_back(i);
+                origin.push_back(i + 1);
+            }
+            ++i;
+            continue;
+        }
+        if (inClass) {
+            if (c == CharT(']'))
+                inClass = false;
+            out += c;
+            origin.push_back(i);
+        } else if (c == CharT('[')) {
+            // A "]" right after "[" or "[^" closes the class (empty classes).
+            inClass = true;
+            out += c;
+            origin.push_back(i);
+            if (i + 1 < pattern.size() && pattern[i + 1] == CharT('^')) {
+                out += pattern[++i];
+                origin.push_back(i);
+            }
+        } else if (c == CharT('.')) {
+            appendAscii(out, origin, "[^\\n\\r\\u2028\\u2029]", i);
+        } else {
+            out += c;
+            origin.push_back(i);
+        }
+    }
+    origin.push_back(pattern.size());
+    return out;
+}
 
 }  // namespace
 
@@ -271,16 +353,17 @@ struct BasicRegex<CharT>::Code {
         if (!context)
             throw std::bad_alloc();
         P::setExtra(context, PCRE2_EXTRA_ALT_BSUX);
-        P::setNewline(context, PCRE2_NEWLINE_ANYCRLF);
+        std::vector<size_t> origin;
+        const std::basic_string<CharT> translated = toPcre<CharT>(pattern, origin);
         int error = 0;
         PCRE2_SIZE offset = 0;
-        auto* code = P::compile(pattern, options | extraOptions, &error, &offset, context);
+        auto* code = P::compile(translated, options | extraOptions, &error, &offset, context);
         P::compileContextFree(context);
         if (!code) {
             const std::string message = P::errorText(error);
             const std::string utf8 = P::toUtf8(pattern);
             throw RegexError("Invalid regular expression: /" + utf8 + "/: " + message, message,
-                             utf8, offset);
+                             utf8, origin[std::min<size_t>(offset, origin.size() - 1)]);
         }
         // A pattern the JIT cannot take still works through the interpreter.
         P::jitCompile(code);

@@ -8,13 +8,14 @@
 // (the reusable match buffers; matching allocates nothing once the buffers
 // are large enough).
 //
-// Behaviour: "\w", "\d" and "\b" are ASCII-only, "\p{L}" and friends work,
-// "." takes one whole code point and does not match CR or LF, "$" matches
-// only at the very end, "\uhhhh" and "\u{h...}" are code points, and a
-// backreference to an unset group matches the empty string. Known
-// difference from ECMAScript: "\s" is ASCII whitespace only, and "." matches
-// U+2028/U+2029. Subjects need not be well-formed: an ill-formed sequence
-// (a lone surrogate, a bad UTF-8 byte) is never matched by anything, but the
+// Behaviour (ECMAScript with the "u" flag): "\w", "\d" and "\b" are
+// ASCII-only, "\s" is the ECMAScript whitespace set (Unicode space
+// separators and U+FEFF included), "\p{L}" and friends work, "." takes one
+// whole code point but no CR, LF, U+2028 or U+2029, "$" matches only at the
+// very end, "\uhhhh" and "\u{h...}" are code points, "[]" never matches and
+// "[^]" matches anything, and a backreference to an unset group matches the
+// empty string. Subjects need not be well-formed: an ill-formed sequence (a
+// lone surrogate, a stray UTF-8 byte) is never matched by anything, but the
 // text around it still matches normally.
 #pragma once
 

@@ -41,6 +41,16 @@ INSTANTIATE_TEST_SUITE_P(
         AnchoredCase{u"\\d+", u"12\u0663", 0, 2},
         // "." takes a whole code point (a surrogate pair) and stops at CR/LF.
         AnchoredCase{u".", u"\U0001F600x", 0, 2}, AnchoredCase{u".*", u"ab\rc", 0, 2},
+        AnchoredCase{u".", u"\u2028", 0, npos}, AnchoredCase{u"[.]", u"x", 0, npos},
+        AnchoredCase{u"\\.", u".", 0, 1},
+        // ECMAScript whitespace: Unicode spaces and U+FEFF, in and out of
+        // classes, also negated.
+        AnchoredCase{u"\\s+", u" \u00a0\u3000\ufeff\tx", 0, 5},
+        AnchoredCase{u"[\\s,]+", u", \u2003x", 0, 3}, AnchoredCase{u"\\S", u"\u00a0", 0, npos},
+        AnchoredCase{u"[^\\s:]+", u"ab\u00a0", 0, 2}, AnchoredCase{u"\\\\s", u"\\s", 0, 2},
+        AnchoredCase{u"(?<=\\s)x", u"\u00a0x", 1, 2},
+        // "[^]" matches anything, "]" first in a class closes it.
+        AnchoredCase{u"[^]", u"\n", 0, 1}, AnchoredCase{u"[]a]", u"a", 0, npos},
         // "$" only at the very end.
         AnchoredCase{u"a$", u"a\n", 0, npos}, AnchoredCase{u"a$", u"a", 0, 1},
         // \u escapes, empty classes, unset backreferences.
@@ -101,6 +111,14 @@ TEST(Regex, CompileErrorNamesPatternAndOffset) {
         EXPECT_NE(e.message().find("parenthesis"), std::string::npos);
     }
     EXPECT_THROW(Regex("a{2,1}"), RegexError);
+    // Offsets point into the caller's pattern even after "." and "\\s" are
+    // rewritten internally.
+    try {
+        Regex(". \\s (?<=a+)");
+        FAIL() << "expected RegexError";
+    } catch (const RegexError& e) {
+        EXPECT_EQ(e.offset(), 5u) << e.what();  // the look-behind
+    }
     EXPECT_THROW(Regex("\\"), RegexError);
 }
 
