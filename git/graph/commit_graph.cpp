@@ -1,0 +1,177 @@
+#include "git/graph/commit_graph.h"
+
+#include <cstring>
+#include <map>
+
+#include "git/base/errors.h"
+
+namespace veltrin {
+namespace {
+
+constexpr std::uint32_t kNoParent = 0x70000000;
+constexpr std::uint32_t kTopBit = 0x80000000;
+constexpr std::size_t kRecordSize = 36;
+
+std::uint32_t be32(const char* p) {
+    const auto* u = reinterpret_cast<const std::uint8_t*>(p);
+    return std::uint32_t(u[0]) << 24 | std::uint32_t(u[1]) << 16 | std::uint32_t(u[2]) << 8 | u[3];
+}
+
+std::uint64_t be64(const char* p) {
+    return std::uint64_t(be32(p)) << 32 | be32(p + 4);
+}
+
+std::uint32_t chunkId(const char (&name)[5]) {
+    return be32(name);
+}
+
+}  // namespace
+
+std::string CommitGraphEntry::toString() const {
+    return id.hex().substr(0, 8) + " gen " + std::to_string(generation);
+}
+
+CommitGraph CommitGraph::parse(Bytes bytes) {
+    if (bytes.size() < 8)
+        throw FormatError("commit-graph is too short");
+    if (std::memcmp(bytes.data(), "CGPH", 4) != 0) {
+        throw FormatError("not a commit-graph: no CGPH signature");
+    }
+    const auto version = byteAt(bytes, 4);
+    if (version != 1)
+        throw FormatError("unsupported commit-graph version " + std::to_string(version));
+    const auto hashVersion = byteAt(bytes, 5);
+    if (hashVersion != 1) {
+        throw FormatError("commit-graph uses hash version " + std::to_string(hashVersion) +
+                          ", not SHA-1");
+    }
+    const std::size_t chunkCount = byteAt(bytes, 6);
+    if (byteAt(bytes, 7) != 0) {
+        throw FormatError("split commit-graphs are not read by this implementation");
+    }
+    // Each chunk runs to the offset of the next table entry.
+    std::map<std::uint32_t, std::pair<std::uint64_t, std::uint64_t>> chunks;
+    std::uint32_t previousId = 0;
+    std::uint64_t previousOffset = 0;
+    for (std::size_t i = 0; i <= chunkCount; ++i) {
+        const std::size_t at = 8 + 12 * i;
+        if (at + 12 > bytes.size())
+            throw FormatError("commit-graph chunk table is truncated");
+        const auto id = be32(bytes.data() + at);
+        const auto offset = be64(bytes.data() + at + 4);
+        if (i > 0)
+            chunks.try_emplace(previousId, previousOffset, offset);
+        previousId = id;
+        previousOffset = offset;
+    }
+    const auto oidf = chunks.find(chunkId("OIDF"));
+    const auto oidl = chunks.find(chunkId("OIDL"));
+    const auto cdat = chunks.find(chunkId("CDAT"));
+    const auto edge = chunks.find(chunkId("EDGE"));
+    if (oidf == chunks.end() || oidl == chunks.end() || cdat == chunks.end()) {
+        throw FormatError("commit-graph is missing one of OIDF, OIDL or CDAT");
+    }
+    const auto fits = [&](const std::pair<std::uint64_t, std::uint64_t>& range,
+                          std::uint64_t length) {
+        return range.first <= bytes.size() && length <= bytes.size() - range.first;
+    };
+    if (!fits(oidf->second, 256 * 4))
+        throw FormatError("commit-graph OIDF chunk is out of range");
+
+    CommitGraph graph;
+    for (std::size_t b = 0; b < 256; ++b) {
+        graph.fanout_[b] = be32(bytes.data() + oidf->second.first + 4 * b);
+        if (b > 0 && graph.fanout_[b] < graph.fanout_[b - 1]) {
+            throw FormatError("commit-graph fan-out is not sorted");
+        }
+    }
+    const std::uint64_t count = graph.fanout_[255];
+    if (!fits(oidl->second, count * ObjectId::kSize)) {
+        throw FormatError("commit-graph OIDL chunk is out of range");
+    }
+    if (!fits(cdat->second, count * kRecordSize)) {
+        throw FormatError("commit-graph CDAT chunk is out of range");
+    }
+    graph.oidl_ = oidl->second.first;
+    graph.cdat_ = cdat->second.first;
+    if (edge != chunks.end()) {
+        if (edge->second.first > bytes.size()) {
+            throw FormatError("commit-graph EDGE chunk is out of range");
+        }
+        graph.edge_ = edge->second.first;
+        graph.edgeEnd_ = std::min<std::uint64_t>(std::max(edge->second.second, edge->second.first),
+                                                 bytes.size());
+    }
+    graph.bytes_ = std::move(bytes);
+    return graph;
+}
+
+std::uint32_t CommitGraph::read32(std::size_t offset) const {
+    return be32(bytes_.data() + offset);
+}
+
+std::optional<std::uint32_t> CommitGraph::positionOf(const ObjectId& id) const {
+    const auto first = id.bytes()[0];
+    std::uint32_t low = first == 0 ? 0 : fanout_[first - 1];
+    std::uint32_t high = fanout_[first];
+    const auto* key = id.bytes().data();
+    while (low < high) {
+        const auto middle = low + (high - low) / 2;
+        const int c = std::memcmp(bytes_.data() + oidl_ + std::size_t(middle) * ObjectId::kSize,
+                                  key, ObjectId::kSize);
+        if (c == 0)
+            return middle;
+        if (c < 0) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return std::nullopt;
+}
+
+ObjectId CommitGraph::nameAt(std::uint32_t position) const {
+    if (position >= size())
+        throw FormatError("commit-graph names a commit position out of range");
+    return ObjectId::fromBytes(bytes_, oidl_ + std::size_t(position) * ObjectId::kSize);
+}
+
+CommitGraphEntry CommitGraph::entryAt(std::uint32_t position) const {
+    CommitGraphEntry entry;
+    entry.id = nameAt(position);
+    const std::size_t record = cdat_ + std::size_t(position) * kRecordSize;
+    const auto first = read32(record + 20);
+    const auto second = read32(record + 24);
+    const auto w1 = read32(record + 28);
+    const auto w2 = read32(record + 32);
+    if (first != kNoParent)
+        entry.parents.push_back(nameAt(first));
+    if (second != kNoParent) {
+        if (second & kTopBit) {
+            if (!edge_)
+                throw FormatError("commit-graph names extra edges but has no EDGE chunk");
+            for (std::size_t at = *edge_ + 4 * std::size_t(second & ~kTopBit);; at += 4) {
+                if (at + 4 > edgeEnd_)
+                    throw FormatError("commit-graph edge list is out of range");
+                const auto value = read32(at);
+                entry.parents.push_back(nameAt(value & ~kTopBit));
+                if (value & kTopBit)
+                    break;
+            }
+        } else {
+            entry.parents.push_back(nameAt(second));
+        }
+    }
+    entry.commitTime = std::int64_t(w1 & 3) << 32 | w2;
+    entry.generation = w1 >> 2;
+    return entry;
+}
+
+std::optional<CommitGraphEntry> CommitGraph::entryFor(const ObjectId& id) const {
+    const auto position = positionOf(id);
+    if (!position)
+        return std::nullopt;
+    return entryAt(*position);
+}
+
+}  // namespace veltrin
