@@ -1,0 +1,173 @@
+#include "git/worktree/ignore_rules.h"
+
+#include "git/base/utf8.h"
+#include "git/config/git_config.h"
+#include "git/fs/git_fs.h"
+#include "git/worktree/glob.h"
+
+namespace veltrin {
+namespace {
+
+const Regex& commentLine() {
+    static const Regex regex(R"(^\s*#)");
+    return regex;
+}
+
+const Regex& trailingBlanks() {
+    static const Regex regex(R"((?<!\\)\s+$)");
+    return regex;
+}
+
+std::string_view relativeToBase(std::string_view path, const std::string& base, bool& applies) {
+    applies = true;
+    if (base.empty())
+        return path;
+    if (path.size() > base.size() && path.compare(0, base.size(), base) == 0 &&
+        path[base.size()] == '/') {
+        return path.substr(base.size() + 1);
+    }
+    applies = false;
+    return {};
+}
+
+std::string readUtf8(const std::filesystem::path& path) {
+    auto text = GitFs::instance().file(path).readAsString();
+    if (!isValidUtf8(text))
+        throw GitFsException("file is not valid UTF-8", path.string());
+    return text;
+}
+
+}  // namespace
+
+std::optional<IgnorePattern> IgnorePattern::compile(std::string_view line, std::string base) {
+    thread_local RegexMatch match;
+    if (commentLine().matchAt(line, 0, match))
+        return std::nullopt;
+    std::string pattern(line);
+    if (trailingBlanks().search(pattern, 0, match))
+        pattern.erase(match.start(), match.end() - match.start());
+    if (pattern.empty())
+        return std::nullopt;
+    IgnorePattern result;
+    if (pattern.front() == '!') {
+        result.negated = true;
+        pattern.erase(0, 1);
+    }
+    if (!pattern.empty() && pattern.front() == '\\')
+        pattern.erase(0, 1);
+    if (pattern.empty())
+        return std::nullopt;
+    if (pattern.back() == '/') {
+        result.directoryOnly = true;
+        pattern.pop_back();
+    }
+    const bool anchored = pattern.find('/') != std::string::npos;
+    if (!pattern.empty() && pattern.front() == '/')
+        pattern.erase(0, 1);
+    const auto head = (anchored ? "^" : "^(.*/)?") + translateGlob(pattern);
+    try {
+        result.regex = std::make_shared<const Regex>(head + "(/.*)?$");
+        result.exactRegex = std::make_shared<const Regex>(head + "$");
+    } catch (const RegexError&) {
+        return std::nullopt;
+    }
+    result.base = std::move(base);
+    result.source = std::string(line);
+    return result;
+}
+
+void IgnoreRules::addText(std::string_view text, const std::string& base) {
+    for (const auto line : splitRuleLines(text)) {
+        if (auto pattern = IgnorePattern::compile(line, base))
+            patterns_.push_back(std::move(*pattern));
+    }
+}
+
+void IgnoreRules::addFile(const std::filesystem::path& path, const std::string& base) {
+    if (!GitFs::instance().file(path).exists())
+        return;
+    addText(readUtf8(path), base);
+}
+
+std::optional<bool> IgnoreRules::decide(std::string_view path, bool isDirectory, bool exact) const {
+    std::optional<bool> result;
+    for (const auto& pattern : patterns_) {
+        bool applies;
+        const auto part = relativeToBase(path, pattern.base, applies);
+        if (!applies)
+            continue;
+        if (pattern.directoryOnly && !isDirectory)
+            continue;
+        const auto& regex = exact ? *pattern.exactRegex : *pattern.regex;
+        if (regex.fullMatch(part))
+            result = !pattern.negated;
+    }
+    return result;
+}
+
+bool IgnoreRules::isIgnoredWithin(std::string_view path) const {
+    if (isIgnored(path))
+        return true;
+    for (auto slash = path.find('/'); slash != std::string_view::npos;
+         slash = path.find('/', slash + 1)) {
+        if (decide(path.substr(0, slash), true).value_or(false))
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::filesystem::path> defaultGlobalExcludePaths(const ConfigEnvironment& env) {
+    std::vector<std::filesystem::path> paths;
+    const auto home = homeDirectory(env);
+    if (!home)
+        return paths;
+    if (const auto xdg = env.nonEmpty("XDG_CONFIG_HOME")) {
+        paths.push_back(std::filesystem::path(*xdg) / "git" / "ignore");
+    }
+    paths.push_back(std::filesystem::path(*home) / ".config" / "git" / "ignore");
+    return paths;
+}
+
+IgnoreRules loadIgnoreRules(const std::filesystem::path& workTree,
+                            const std::filesystem::path& gitDirectory, const GitConfig& config,
+                            const ConfigEnvironment& env) {
+    IgnoreRules rules;
+    const auto excludesFile = config.get("core.excludesfile");
+    if (excludesFile && !excludesFile->empty()) {
+        rules.addFile(expandHome(*excludesFile, env));
+    } else {
+        for (const auto& path : defaultGlobalExcludePaths(env))
+            rules.addFile(path);
+    }
+    rules.addFile(gitDirectory / "info" / "exclude");
+    rules.addFile(workTree / ".gitignore");
+    return rules;
+}
+
+std::optional<std::string> appendIgnoreRule(const std::filesystem::path& workTree,
+                                            std::string_view path, bool isDirectory) {
+    std::string rule = "/" + std::string(path);
+    for (auto& c : rule) {
+        if (c == '\\')
+            c = '/';
+    }
+    if (isDirectory)
+        rule += '/';
+    const auto file = GitFs::instance().file(workTree / ".gitignore");
+    std::string text = file.exists() ? file.readAsString() : std::string();
+    for (auto line : splitRuleLines(text)) {
+        const auto first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos)
+            continue;
+        line = line.substr(first, line.find_last_not_of(" \t") - first + 1);
+        if (line == rule)
+            return std::nullopt;
+    }
+    if (!text.empty() && text.back() != '\n')
+        text += '\n';
+    text += rule + "\n";
+    file.writeAsString(text);
+    return rule;
+}
+
+}  // namespace veltrin
