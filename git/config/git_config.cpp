@@ -1,11 +1,10 @@
 #include "git/config/git_config.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "git/base/bytes.h"
 #include "git/base/errors.h"
+#include "git/fs/git_fs.h"
 
 namespace veltrin {
 namespace {
@@ -111,13 +110,10 @@ std::optional<std::string> sectionOf(std::string_view line) {
 }
 
 std::optional<Bytes> readIfExists(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    const auto file = GitFs::instance().file(path);
+    if (!file.exists())
         return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    return std::move(buffer).str();
+    return file.readAsString();
 }
 
 }  // namespace
