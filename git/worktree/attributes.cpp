@@ -112,7 +112,7 @@ void Attributes::addFile(const std::filesystem::path& path) {
 AttributeMap Attributes::forPath(std::string_view path) const {
     AttributeMap result;
     for (const auto& rule : rules_) {
-        if (!rule.regex->fullMatch(path))
+        if (!matchesWithinLimits(*rule.regex, path))
             continue;
         for (const auto& [name, value] : rule.attributes)
             result[name] = value;

@@ -64,4 +64,12 @@ std::vector<std::string_view> splitRuleLines(std::string_view text) {
     return lines;
 }
 
+bool matchesWithinLimits(const Regex& regex, std::string_view path) {
+    try {
+        return regex.fullMatch(path);
+    } catch (const RegexError&) {
+        return false;
+    }
+}
+
 }  // namespace veltrin

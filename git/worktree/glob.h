@@ -1,10 +1,12 @@
-// Glob patterns of ignore and attribute files turned into regular
-// expression bodies.
+// Shared by ignore and attribute rules: glob patterns turned into regular
+// expression bodies, rule-file lines, and matching within limits.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "regex/regex.h"
 
 namespace veltrin {
 
@@ -16,5 +18,10 @@ std::string translateGlob(std::string_view glob);
 // Splits text into lines ending at "\n", "\r\n" or a lone "\r"; no empty
 // line after a final terminator.
 std::vector<std::string_view> splitRuleLines(std::string_view text);
+
+// Whether `regex` matches the whole path. Patterns come from repositories
+// and may be pathological: when the matcher's limits stop a match, it
+// counts as no match.
+bool matchesWithinLimits(const Regex& regex, std::string_view path);
 
 }  // namespace veltrin

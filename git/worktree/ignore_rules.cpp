@@ -99,7 +99,7 @@ std::optional<bool> IgnoreRules::decide(std::string_view path, bool isDirectory,
         if (pattern.directoryOnly && !isDirectory)
             continue;
         const auto& regex = exact ? *pattern.exactRegex : *pattern.regex;
-        if (regex.fullMatch(part))
+        if (matchesWithinLimits(regex, part))
             result = !pattern.negated;
     }
     return result;

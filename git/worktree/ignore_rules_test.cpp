@@ -79,6 +79,14 @@ TEST(IgnoreRules, WithinIgnoredFoldersAndBases) {
     EXPECT_EQ(exact.decide("build/a", false, true), std::nullopt);
 }
 
+TEST(IgnoreRules, PathologicalPatternGivesUpAsNoMatch) {
+    const auto rules = rulesOf("*a*a*a*a*a*a*a*a*a*a*a*a*a*b");
+    const auto path = std::string(4000, 'a') + "bc";
+    EXPECT_THROW(rules.patterns()[0].regex->fullMatch(path), RegexError);  // the limit is hit
+    EXPECT_EQ(rules.decide(path, false), std::nullopt);
+    EXPECT_EQ(rules.decide("aaaaaaaaaaaaab", false), true);
+}
+
 TEST(Glob, Translation) {
     EXPECT_EQ(translateGlob("**/a*?.[!x]"), "(.*/)?a[^/]*[^/]\\.[^x]");
     EXPECT_EQ(translateGlob("a**"), "a.*");
