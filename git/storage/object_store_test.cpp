@@ -1,0 +1,104 @@
+#include "git/storage/object_store.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "git/base/errors.h"
+#include "git/testing/git_peer.h"
+#include "git/testing/temp_dir.h"
+
+namespace veltrin {
+namespace {
+
+using testing::TempDir;
+
+TEST(ObjectStore, AlternatesAreReadButNeverWritten) {
+    TempDir dir;
+    const auto shared = ObjectStore::open(dir / "shared/objects");
+    const auto blobId = shared.write(ObjectKind::blob, "only in the alternate");
+    testing::writeFile(dir / "repo/objects/info/alternates",
+                       "# a comment\n\n   ../../shared/objects  \r\n#another\r/nowhere/objects\n");
+    EXPECT_EQ(readAlternates(dir / "repo/objects"),
+              (std::vector<std::filesystem::path>{dir / "repo/objects/../../shared/objects",
+                                                  "/nowhere/objects"}));
+    auto store = ObjectStore::open(dir / "repo/objects");
+    EXPECT_TRUE(store.contains(blobId));
+    EXPECT_EQ(store.readTyped<Blob>(blobId).bytes(), "only in the alternate");
+    const auto own = store.write(ObjectKind::blob, "mine");
+    EXPECT_TRUE(std::filesystem::exists(dir / "repo/objects" / own.hex().substr(0, 2)));
+    EXPECT_FALSE(shared.contains(own));
+    auto ids = store.listAll().collect();
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<ObjectId>{std::min(own, blobId), std::max(own, blobId)}));
+    store.close();
+}
+
+TEST(ObjectStore, AlternateCyclesFail) {
+    TempDir dir;
+    testing::writeFile(dir / "a/objects/info/alternates", "../../b/objects\n");
+    testing::writeFile(dir / "b/objects/info/alternates", dir.path().string() + "/a/objects/\n");
+    try {
+        ObjectStore::open(dir / "a/objects");
+        FAIL();
+    } catch (const FormatError& e) {
+        EXPECT_NE(std::string(e.what()).find("form a cycle"), std::string::npos) << e.what();
+    }
+    // A store that names itself.
+    testing::writeFile(dir / "c/objects/info/alternates", ".\n");
+    EXPECT_THROW(ObjectStore::open(dir / "c/objects"), FormatError);
+}
+
+TEST(ObjectStore, TypedReadsAndMissingObjects) {
+    TempDir dir;
+    testing::gitInit(dir.path());
+    testing::writeFile(dir / "f.txt", "text\n");
+    testing::git(dir.path(), {"add", "f.txt"});
+    testing::git(dir.path(), {"commit", "-q", "-m", "first"});
+    auto store = ObjectStore::open(dir / ".git/objects");
+    const auto commitId = ObjectId::fromHex(testing::gitLine(dir.path(), {"rev-parse", "HEAD"}));
+    const auto treeId =
+        ObjectId::fromHex(testing::gitLine(dir.path(), {"rev-parse", "HEAD^{tree}"}));
+    EXPECT_EQ(store.readTyped<Commit>(commitId).tree, treeId);
+    EXPECT_EQ(store.readTyped<Tree>(treeId).entries.size(), 1u);
+    EXPECT_EQ(store.read(treeId)->kind(), ObjectKind::tree);
+    try {
+        store.readTyped<Commit>(treeId);
+        FAIL();
+    } catch (const FormatError& e) {
+        EXPECT_EQ(e.message(), treeId.hex() + " is a tree, expected a Commit");
+    }
+    const auto missing = ObjectId::fromHex(std::string(40, 'e'));
+    EXPECT_FALSE(store.readRaw(missing));
+    EXPECT_FALSE(store.contains(missing));
+    try {
+        store.read(missing);
+        FAIL();
+    } catch (const MissingObjectException& e) {
+        EXPECT_EQ(std::string(e.what()), "object " + missing.hex() + " is not in this repository");
+    }
+    EXPECT_THROW(store.readTyped<Blob>(missing), MissingObjectException);
+}
+
+TEST(ObjectStore, LooseWinsOverPackedAndListsBoth) {
+    TempDir dir;
+    testing::gitInit(dir.path());
+    testing::writeFile(dir / "f.txt", "text\n");
+    testing::git(dir.path(), {"add", "f.txt"});
+    testing::git(dir.path(), {"commit", "-q", "-m", "first"});
+    testing::git(dir.path(), {"repack", "-a", "-q"});  // packs, keeps the loose files
+    auto store = ObjectStore::open(dir / ".git/objects");
+    ASSERT_EQ(store.packs().size(), 1u);
+    const auto blobId =
+        ObjectId::fromHex(testing::gitLine(dir.path(), {"rev-parse", "HEAD:f.txt"}));
+    EXPECT_TRUE(store.loose().contains(blobId));
+    EXPECT_EQ(store.readRaw(blobId)->content, "text\n");
+    const auto ids = store.listAll().collect();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), blobId), 2);
+    // Stopping early walks no further.
+    auto sequence = store.listAll();
+    EXPECT_TRUE(sequence.next().has_value());
+}
+
+}  // namespace
+}  // namespace veltrin

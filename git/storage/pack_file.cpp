@@ -1,0 +1,354 @@
+#include "git/storage/pack_file.h"
+
+#include <algorithm>
+#include <string>
+
+#include "git/base/errors.h"
+#include "git/storage/delta.h"
+
+namespace veltrin {
+namespace {
+
+constexpr std::size_t kMaxChain = 10000;
+constexpr int kMaxNestedLookups = 64;
+
+thread_local int nestedLookups = 0;
+
+struct NestedLookup {
+    explicit NestedLookup(const ObjectId& id) {
+        if (++nestedLookups > kMaxNestedLookups) {
+            --nestedLookups;
+            throw FormatError("delta base " + id.hex() +
+                              " is reached through more than 64 nested base lookups "
+                              "(a cycle of reference deltas between packs)");
+        }
+    }
+    ~NestedLookup() { --nestedLookups; }
+};
+
+std::uint32_t be32(const char* p) {
+    const auto* u = reinterpret_cast<const std::uint8_t*>(p);
+    return (std::uint32_t(u[0]) << 24) | (std::uint32_t(u[1]) << 16) | (std::uint32_t(u[2]) << 8) |
+           std::uint32_t(u[3]);
+}
+
+ObjectKind kindOf(PackedType type) {
+    switch (type) {
+        case PackedType::commit:
+            return ObjectKind::commit;
+        case PackedType::tree:
+            return ObjectKind::tree;
+        case PackedType::blob:
+            return ObjectKind::blob;
+        default:
+            return ObjectKind::tag;
+    }
+}
+
+bool isWhole(PackedType type) {
+    return type == PackedType::commit || type == PackedType::tree || type == PackedType::blob ||
+           type == PackedType::tag;
+}
+
+std::string str(std::uint64_t n) {
+    return std::to_string(n);
+}
+
+}  // namespace
+
+PackFile::PackFile(std::filesystem::path path, PackIndex index,
+                   std::unique_ptr<GitFsMapping> mapping)
+    : path_(std::move(path)), index_(std::move(index)), mapping_(std::move(mapping)) {
+    const BytesView data = mapping_->bytes();
+    length_ = data.size();
+    if (data.size() < 12) {
+        throw FormatError(path_.string() + " ended early at 0", std::nullopt, 0);
+    }
+    if (data.compare(0, 4, "PACK") != 0) {
+        throw FormatError(path_.string() + " does not begin with PACK");
+    }
+    const auto version = be32(data.data() + 4);
+    if (version != 2 && version != 3) {
+        throw FormatError("unsupported pack version " + std::to_string(version));
+    }
+}
+
+std::unique_ptr<PackFile> PackFile::open(const std::filesystem::path& path) {
+    const auto& name = path.native();
+    const std::filesystem::path indexPath =
+        (name.ends_with(".pack") ? name.substr(0, name.size() - 5) : name) + ".idx";
+    auto index = PackIndex::open(indexPath);
+    return std::unique_ptr<PackFile>(
+        new PackFile(path, std::move(index), GitFs::instance().file(path).map()));
+}
+
+std::unique_ptr<PackFile> PackFile::fromMapping(std::filesystem::path path, PackIndex index,
+                                                std::unique_ptr<GitFsMapping> mapping) {
+    return std::unique_ptr<PackFile>(
+        new PackFile(std::move(path), std::move(index), std::move(mapping)));
+}
+
+BytesView PackFile::bytes() const {
+    if (!mapping_)
+        throw StateError("the pack " + path_.string() + " is closed");
+    return mapping_->bytes();
+}
+
+void PackFile::close() {
+    mapping_.reset();
+    cache_.clear();
+}
+
+std::optional<RawObject> PackFile::read(const ObjectId& id) {
+    const auto offset = index_.offsetOf(id);
+    if (!offset)
+        return std::nullopt;
+    return readAtOffset(*offset);
+}
+
+RawObject PackFile::readAtOffset(std::uint64_t offset) {
+    return *decode(offset);
+}
+
+std::shared_ptr<const RawObject> PackFile::readSharedAtOffset(std::uint64_t offset) {
+    return decode(offset);
+}
+
+PackEntryHeader PackFile::readEntryHeader(std::uint64_t offset) const {
+    const BytesView data = bytes();
+    if (offset >= length_) {
+        throw FormatError(path_.string() + ": the entry offset " + str(offset) +
+                              " is past the end of the pack (" + str(length_) + " bytes)",
+                          std::nullopt, std::int64_t(offset));
+    }
+    const std::size_t window = std::size_t(std::min<std::uint64_t>(64, length_ - offset));
+    const BytesView p = data.substr(std::size_t(offset), window);
+    auto cutOff = [&]() {
+        throw FormatError(path_.string() + ": the entry header at " + str(offset) +
+                              " runs past the end of the pack",
+                          std::nullopt, std::int64_t(offset));
+    };
+    std::size_t i = 0;
+    std::uint8_t byte = byteAt(p, i++);
+    PackEntryHeader header{PackedType((byte >> 4) & 7), std::uint64_t(byte & 15), 0, 0, {}};
+    unsigned shift = 4;
+    while (byte & 0x80) {
+        if (i >= window)
+            cutOff();
+        byte = byteAt(p, i++);
+        const std::uint64_t bits = byte & 0x7f;
+        if (bits != 0 && (shift >= 64 || (bits >> (64 - shift)) != 0)) {
+            throw FormatError(
+                path_.string() + ": the size of the entry at " + str(offset) + " overflows 64 bits",
+                std::nullopt, std::int64_t(offset));
+        }
+        if (shift < 64)
+            header.size |= bits << shift;
+        shift += 7;
+    }
+    if (header.type == PackedType::offsetDelta) {
+        if (i >= window)
+            cutOff();
+        byte = byteAt(p, i++);
+        std::uint64_t distance = byte & 0x7f;
+        bool overflow = false;
+        while (byte & 0x80) {
+            if (i >= window)
+                cutOff();
+            byte = byteAt(p, i++);
+            if (distance >= (std::uint64_t(1) << 56))
+                overflow = true;
+            distance = ((distance + 1) << 7) | (byte & 0x7f);
+        }
+        if (overflow || distance > offset) {
+            throw FormatError("delta at " + str(offset) + " points before the pack", std::nullopt,
+                              std::int64_t(offset));
+        }
+        if (distance == 0) {
+            throw FormatError("delta at " + str(offset) + " points at itself", std::nullopt,
+                              std::int64_t(offset));
+        }
+        header.baseOffset = offset - distance;
+    } else if (header.type == PackedType::referenceDelta) {
+        if (i + ObjectId::kSize > window)
+            cutOff();
+        header.baseId = ObjectId::fromBytes(p, i);
+        i += ObjectId::kSize;
+    }
+    header.dataStart = offset + i;
+    return header;
+}
+
+Bytes PackFile::inflateAt(std::uint64_t start, std::uint64_t size) {
+    const BytesView data = bytes();
+    if (start >= length_) {
+        throw FormatError(path_.string() + " ends before the object at " + str(start), std::nullopt,
+                          std::int64_t(start));
+    }
+    if (size > sizeLimit_) {
+        throw FormatError("the object at " + str(start) + " in " + path_.string() + " has " +
+                          str(size) + " bytes, more than the limit of " + str(sizeLimit_));
+    }
+    const std::uint64_t remaining = length_ - start;
+    const std::uint64_t window =
+        size >= remaining ? remaining : std::min(remaining, size + size / 1024 + 64);
+    try {
+        return inflater_.inflateExactly(data.substr(std::size_t(start), std::size_t(window)), size);
+    } catch (const FormatError& e) {
+        throw FormatError(
+            "the object at " + str(start) + " in " + path_.string() + ": " + e.message(),
+            std::nullopt, std::int64_t(start));
+    }
+}
+
+std::shared_ptr<const RawObject> PackFile::decode(std::uint64_t offset) {
+    if (auto hit = cache_.get(offset))
+        return hit;
+    struct Link {
+        std::uint64_t offset;
+        std::uint64_t dataStart;
+        std::uint64_t size;
+    };
+    std::vector<Link> chain;
+    std::shared_ptr<const RawObject> base;
+    std::uint64_t current = offset;
+    while (!base) {
+        const auto header = readEntryHeader(current);
+        if (isWhole(header.type)) {
+            auto object = std::make_shared<RawObject>(
+                RawObject{inflateAt(header.dataStart, header.size), kindOf(header.type)});
+            cache_.put(current, object);
+            base = std::move(object);
+            break;
+        }
+        if (header.type == PackedType::none || header.type == PackedType::reserved) {
+            throw FormatError("reserved pack object type " + std::to_string(int(header.type)) +
+                                  " at " + str(current),
+                              std::nullopt, std::int64_t(current));
+        }
+        chain.push_back({current, header.dataStart, header.size});
+        if (chain.size() > kMaxChain) {
+            throw FormatError("the delta chain at " + str(offset) + " in " + path_.string() +
+                                  " is longer than " + std::to_string(kMaxChain),
+                              std::nullopt, std::int64_t(offset));
+        }
+        std::uint64_t next;
+        if (header.type == PackedType::offsetDelta) {
+            next = header.baseOffset;
+        } else {
+            const auto inPack = index_.offsetOf(header.baseId);
+            if (!inPack) {
+                if (!baseLookup_) {
+                    throw FormatError("delta base " + header.baseId.hex() + " is outside " +
+                                      path_.string() + " and no resolver was given");
+                }
+                NestedLookup guard(header.baseId);
+                base = std::make_shared<RawObject>(baseLookup_(header.baseId));
+                break;
+            }
+            next = *inPack;
+            for (const auto& link : chain) {
+                if (link.offset == next) {
+                    throw FormatError("the reference deltas at " + str(current) + " in " +
+                                          path_.string() + " form a cycle",
+                                      std::nullopt, std::int64_t(current));
+                }
+            }
+        }
+        if (auto hit = cache_.get(next)) {
+            base = std::move(hit);
+            break;
+        }
+        current = next;
+    }
+    for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
+        const Bytes delta = inflateAt(link->dataStart, link->size);
+        auto object = std::make_shared<RawObject>(
+            RawObject{applyDelta(base->content, delta, sizeLimit_), base->kind});
+        cache_.put(link->offset, object);
+        base = std::move(object);
+    }
+    return base;
+}
+
+ObjectInfo PackFile::readInfoAtOffset(std::uint64_t offset) {
+    if (auto hit = cache_.get(offset))
+        return {hit->kind, hit->content.size()};
+    const auto header = readEntryHeader(offset);
+    if (isWhole(header.type))
+        return {kindOf(header.type), header.size};
+    std::uint64_t size = 0;
+    if (header.type == PackedType::offsetDelta || header.type == PackedType::referenceDelta) {
+        // The result size is the second number at the start of the delta.
+        const Bytes prefix = inflateAt(header.dataStart, std::min<std::uint64_t>(header.size, 20));
+        try {
+            size = readDeltaHeader(prefix).resultSize;
+        } catch (const FormatError& e) {
+            throw FormatError("the object at " + str(header.dataStart) + " in " + path_.string() +
+                                  ": " + e.message(),
+                              std::nullopt, std::int64_t(header.dataStart));
+        }
+    }
+    auto current = header;
+    std::uint64_t currentOffset = offset;
+    for (std::size_t steps = 0;; ++steps) {
+        if (isWhole(current.type))
+            return {kindOf(current.type), size};
+        if (current.type == PackedType::none || current.type == PackedType::reserved) {
+            throw FormatError("reserved pack object type " + std::to_string(int(current.type)) +
+                                  " at " + str(currentOffset),
+                              std::nullopt, std::int64_t(currentOffset));
+        }
+        if (steps > kMaxChain) {
+            throw FormatError("the delta chain at " + str(offset) + " in " + path_.string() +
+                                  " is longer than " + std::to_string(kMaxChain) +
+                                  " or forms a cycle",
+                              std::nullopt, std::int64_t(offset));
+        }
+        std::uint64_t next;
+        if (current.type == PackedType::offsetDelta) {
+            next = current.baseOffset;
+        } else {
+            const auto inPack = index_.offsetOf(current.baseId);
+            if (!inPack) {
+                if (!baseLookup_) {
+                    throw FormatError("delta base " + current.baseId.hex() + " is outside " +
+                                      path_.string() + " and no resolver was given");
+                }
+                NestedLookup guard(current.baseId);
+                return {baseLookup_(current.baseId).kind, size};
+            }
+            next = *inPack;
+        }
+        if (auto hit = cache_.get(next))
+            return {hit->kind, size};
+        currentOffset = next;
+        current = readEntryHeader(next);
+    }
+}
+
+std::vector<std::unique_ptr<PackFile>> openPacks(const std::filesystem::path& objectsDirectory) {
+    auto& fs = GitFs::instance();
+    const auto directory = fs.directory(objectsDirectory / "pack");
+    std::vector<std::pair<GitFsTime, std::unique_ptr<PackFile>>> found;
+    if (!directory.exists())
+        return {};
+    for (const auto& entry : directory.list()) {
+        const auto& name = entry.path.native();
+        if (entry.kind != GitFsEntityKind::file || !name.ends_with(".pack"))
+            continue;
+        const std::filesystem::path indexPath = name.substr(0, name.size() - 5) + ".idx";
+        if (!fs.file(indexPath).exists())
+            continue;
+        const auto modified = fs.file(entry.path).lastModified();
+        found.emplace_back(modified, PackFile::open(entry.path));
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::unique_ptr<PackFile>> packs;
+    for (auto& [time, pack] : found)
+        packs.push_back(std::move(pack));
+    return packs;
+}
+
+}  // namespace veltrin

@@ -1,0 +1,140 @@
+#include "git/storage/pack_index.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+#include "git/base/errors.h"
+#include "git/fs/git_fs.h"
+
+namespace veltrin {
+namespace {
+
+std::uint32_t be32(const char* p) {
+    const auto* u = reinterpret_cast<const std::uint8_t*>(p);
+    return (std::uint32_t(u[0]) << 24) | (std::uint32_t(u[1]) << 16) | (std::uint32_t(u[2]) << 8) |
+           std::uint32_t(u[3]);
+}
+
+std::uint64_t be64(const char* p) {
+    return (std::uint64_t(be32(p)) << 32) | be32(p + 4);
+}
+
+[[noreturn]] void truncated(std::uint64_t needed, std::uint64_t at, std::size_t size) {
+    throw FormatError("pack index ends early: needs " + std::to_string(needed) +
+                      " bytes at offset " + std::to_string(at) + ", the file holds " +
+                      std::to_string(size));
+}
+
+}  // namespace
+
+PackIndex PackIndex::open(const std::filesystem::path& path) {
+    return parse(GitFs::instance().file(path).readAsBytes());
+}
+
+PackIndex PackIndex::parse(Bytes bytes) {
+    PackIndex index;
+    index.data_ = std::move(bytes);
+    const Bytes& data = index.data_;
+    std::size_t fanoutStart = 0;
+    if (data.size() >= 4 && data.compare(0, 4, "\xff\x74\x4f\x63") == 0) {
+        if (data.size() < 8)
+            truncated(4, 4, data.size());
+        const auto version = be32(data.data() + 4);
+        if (version != 2) {
+            throw FormatError("unsupported pack index version " + std::to_string(version));
+        }
+        index.version_ = 2;
+        fanoutStart = 8;
+    }
+    if (data.size() < fanoutStart + 1024)
+        truncated(1024, fanoutStart, data.size());
+    for (int b = 0; b < 256; ++b) {
+        index.fanout_[b] = be32(data.data() + fanoutStart + 4 * b);
+        if (b > 0 && index.fanout_[b] < index.fanout_[b - 1]) {
+            throw FormatError("pack index fan-out is not ascending at byte " + std::to_string(b),
+                              std::nullopt, std::int64_t(fanoutStart + 4 * b));
+        }
+    }
+    const std::uint64_t n = index.fanout_[255];
+    if (index.version_ == 2) {
+        index.namesStart_ = 1032;
+        index.nameStride_ = 20;
+        index.offsetsStart_ = 1032 + 24 * n;
+        index.offsetStride_ = 4;
+        index.largeStart_ = 1032 + 28 * n;
+        if (data.size() < index.largeStart_)
+            truncated(28 * n, 1032, data.size());
+    } else {
+        index.namesStart_ = 1024 + 4;
+        index.nameStride_ = 24;
+        index.offsetsStart_ = 1024;
+        index.offsetStride_ = 24;
+        if (data.size() < 1024 + 24 * n)
+            truncated(24 * n, 1024, data.size());
+    }
+    return index;
+}
+
+std::optional<std::uint32_t> PackIndex::positionOf(const ObjectId& id) const {
+    const std::uint8_t first = id.bytes()[0];
+    std::uint32_t lo = first == 0 ? 0 : fanout_[first - 1];
+    std::uint32_t hi = fanout_[first];
+    const std::uint8_t* want = id.bytes().data();
+    while (lo < hi) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        const int c = std::memcmp(nameAt(mid), want, ObjectId::kSize);
+        if (c == 0)
+            return mid;
+        if (c < 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> PackIndex::offsetOf(const ObjectId& id) const {
+    const auto position = positionOf(id);
+    if (!position)
+        return std::nullopt;
+    return offsetAt(*position);
+}
+
+ObjectId PackIndex::idAt(std::uint32_t position) const {
+    return ObjectId::fromRaw(nameAt(position));
+}
+
+std::uint64_t PackIndex::offsetAt(std::uint32_t position) const {
+    const std::uint32_t word =
+        be32(data_.data() + offsetsStart_ + std::size_t(position) * offsetStride_);
+    if (version_ == 1 || (word & 0x80000000u) == 0)
+        return word;
+    const std::uint64_t slot = largeStart_ + 8 * std::uint64_t(word & 0x7fffffffu);
+    if (slot + 8 > data_.size())
+        truncated(8, slot, data_.size());
+    return be64(data_.data() + slot);
+}
+
+std::vector<std::uint32_t> PackIndex::positionsByOffset() const {
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> pairs(count());
+    for (std::uint32_t i = 0; i < count(); ++i)
+        pairs[i] = {offsetAt(i), i};
+    std::sort(pairs.begin(), pairs.end());
+    std::vector<std::uint32_t> out(pairs.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        out[i] = pairs[i].second;
+    return out;
+}
+
+ObjectIdSequence PackIndex::listAll() const {
+    std::uint32_t next = 0;
+    return ObjectIdSequence([this, next]() mutable -> std::optional<ObjectId> {
+        if (next >= count())
+            return std::nullopt;
+        return idAt(next++);
+    });
+}
+
+}  // namespace veltrin
