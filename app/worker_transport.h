@@ -5,7 +5,9 @@
 // IsolateWorkerTransport is the implementation: the worker is a QThread
 // running its own event loop; messages cross both ways as values posted on
 // queued invocations, in order on each channel. Use it from the thread that
-// created it, which must run an event loop.
+// created it, which must run an event loop. Do not destroy it from inside one
+// of its own continuations (a progress callback or a resumed caller);
+// dispose() may be called from anywhere on that thread.
 #pragma once
 
 #include <QThread>
@@ -37,7 +39,8 @@ public:
     // Sends `request` and completes with the reply's value (empty when the
     // handler returns nothing), or fails with GitWorkerException holding the
     // reply's error text. `onProgress`, when given, receives the request's
-    // progress lines, all before the reply. Sending before start() has
+    // progress lines, all before the reply; it runs on this thread from the
+    // event loop and must not throw. Sending before start() has
     // completed is a programming error (std::logic_error); after dispose()
     // the task never completes.
     virtual QCoro::Task<std::any> send(GitRequest request, ProgressCallback onProgress = {}) = 0;
