@@ -61,6 +61,10 @@ struct Pcre<char> {
                      MatchData* m, MatchContext* context) {
         return pcre2_match_8(c, sptr(s.data()), s.size(), start, options, m, context);
     }
+    static int jitMatch(const Code* c, std::string_view s, size_t start, MatchData* m,
+                        MatchContext* context) {
+        return pcre2_jit_match_8(c, sptr(s.data()), s.size(), start, 0, m, context);
+    }
     static std::string errorText(int error) {
         PCRE2_UCHAR8 buffer[256];
         const int n = pcre2_get_error_message_8(error, buffer, sizeof buffer);
@@ -113,6 +117,10 @@ struct Pcre<char16_t> {
     static int match(const Code* c, std::u16string_view s, size_t start, uint32_t options,
                      MatchData* m, MatchContext* context) {
         return pcre2_match_16(c, sptr(s.data()), s.size(), start, options, m, context);
+    }
+    static int jitMatch(const Code* c, std::u16string_view s, size_t start, MatchData* m,
+                        MatchContext* context) {
+        return pcre2_jit_match_16(c, sptr(s.data()), s.size(), start, 0, m, context);
     }
     static std::string errorText(int error) {
         PCRE2_UCHAR16 buffer[256];
@@ -339,6 +347,7 @@ struct BasicRegex<CharT>::Code {
     // position, anchored at both ends. JIT needs the anchoring at compile
     // time to be used at all.
     std::array<typename P::Code*, 3> forms{};
+    std::array<bool, 3> jitted{};
     std::array<std::once_flag, 3> once;
 
     ~Code() {
@@ -365,8 +374,6 @@ struct BasicRegex<CharT>::Code {
             throw RegexError("Invalid regular expression: /" + utf8 + "/: " + message, message,
                              utf8, origin[std::min<size_t>(offset, origin.size() - 1)]);
         }
-        // A pattern the JIT cannot take still works through the interpreter.
-        P::jitCompile(code);
         return code;
     }
 
@@ -375,6 +382,9 @@ struct BasicRegex<CharT>::Code {
             static constexpr uint32_t kExtra[3] = {0, PCRE2_ANCHORED,
                                                    PCRE2_ANCHORED | PCRE2_ENDANCHORED};
             forms[v] = compileForm(kExtra[v]);
+            // A pattern the JIT cannot take still works through the
+            // interpreter.
+            jitted[v] = P::jitCompile(forms[v]) == 0;
         });
         return forms[v];
     }
@@ -412,7 +422,12 @@ bool BasicRegex<CharT>::run(int variant, View subject, std::size_t position, Mat
     const auto* code = code_->form(static_cast<Variant>(variant));
     auto& buffers = *match.buffers_;
     buffers.reserve(code_->captures + 1);
-    int rc = P::match(code, subject, position, 0, buffers.data, buffers.context);
+    // The JIT entry point skips the interpreter's checks, which the
+    // options of every form make unnecessary (no UTF check is needed with
+    // PCRE2_MATCH_INVALID_UTF; the position was checked above).
+    int rc = code_->jitted[variant]
+                 ? P::jitMatch(code, subject, position, buffers.data, buffers.context)
+                 : P::match(code, subject, position, 0, buffers.data, buffers.context);
     if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
         // Very deep backtracking: the interpreter keeps its frames on the
         // heap and has its own limits.
