@@ -34,7 +34,11 @@ public:
     // covering it without gaps, no two adjacent tokens of one kind; updates
     // the state to the one at the end of the line (0 unless the final mode
     // spans lines). Offsets are UTF-16 code units. Throws std::length_error
-    // for a line longer than INT_MAX code units.
+    // for a line longer than INT_MAX code units, and RegexError only when a
+    // rule exhausts the matcher's resource limits on a pathological line
+    // (the caller may then show the line unhighlighted). Cost: usually
+    // linear in the line; a rule that fails only after scanning to the end
+    // of the line, at many positions of one line, makes it quadratic.
     std::vector<Token> scan(std::u16string_view line);
 
     // As above, into `tokens` (cleared first), reusing its capacity and the

@@ -419,7 +419,13 @@ bool BasicRegex<CharT>::run(int variant, View subject, std::size_t position, Mat
     match.groups_ = 0;
     if (position > subject.size())
         return false;
+    // PCRE2 refuses a null subject pointer, which an empty view may carry.
+    static constexpr CharT kEmpty[1] = {};
+    if (subject.data() == nullptr)
+        subject = View(kEmpty, 0);
     const auto* code = code_->form(static_cast<Variant>(variant));
+    if (!match.buffers_)
+        match.buffers_ = std::make_unique<typename Match::Buffers>();  // moved-from match
     auto& buffers = *match.buffers_;
     buffers.reserve(code_->captures + 1);
     // The JIT entry point skips the interpreter's checks, which the

@@ -87,6 +87,15 @@ TEST(Regex, SearchFindsLeftmostAndGroups) {
     EXPECT_EQ(m.groupCount(), 0u);
 }
 
+TEST(Regex, EmptyViewsAndMovedFromMatch) {
+    EXPECT_EQ(Regex16(u"x*").matchEnd(std::u16string_view(), 0), 0u);
+    EXPECT_TRUE(Regex("").fullMatch(std::string_view()));
+    RegexMatch m;
+    RegexMatch other(std::move(m));
+    EXPECT_TRUE(Regex("b").search("ab", 0, m));
+    EXPECT_EQ(m.start(), 1u);
+}
+
 TEST(Regex, FullMatchBacktracksToTheEnd) {
     const Regex re("a|ab");
     EXPECT_TRUE(re.fullMatch("ab"));
