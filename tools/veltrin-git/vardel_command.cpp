@@ -1,0 +1,27 @@
+// vardel FILE: reads a Vardel document (UTF-8, malformed bytes replaced by
+// U+FFFD) and prints its model in a readable indented form, exit 0; or, when
+// the document is broken, prints "line L, column C: message" on standard
+// output, exit 1.
+#include <ostream>
+
+#include "tools/veltrin-git/commands.h"
+#include "vardel/document_source.h"
+#include "vardel/text_utils.h"
+#include "vardel/vardel_dump.h"
+
+namespace veltrin::tool {
+
+int vardelCommand(CommandContext& context) {
+    const auto& args = context.args;
+    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') throw UsageError("");
+    const std::string content = readWholeFile(resolvePath(context, args[0]));
+    const auto source = vardel::DocumentSource::read(vardel::fromUtf8(content));
+    if (const auto says = source.says()) {
+        context.out << *says << "\n";
+        return 1;
+    }
+    context.out << vardel::dumpDocument(*source.document());
+    return 0;
+}
+
+}  // namespace veltrin::tool
