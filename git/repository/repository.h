@@ -95,6 +95,25 @@ public:
     // zone, when absent); nothing when either is unset or empty.
     std::optional<Identity> identityFromConfig(std::optional<ZonedTime> at = std::nullopt);
 
+    // ---- Revisions and trees (revision_resolver.cpp) ----
+    // The id an expression names (grammar in revision_resolver.h); nothing
+    // when it names nothing. Fails only on damaged data.
+    std::optional<ObjectId> resolve(std::string_view expression) const;
+    // The object at `id` with tags followed; MissingObjectException when it
+    // or a tag's target is missing.
+    std::unique_ptr<GitObject> peel(const ObjectId& id) const;
+    // A tree itself or a commit's tree (tags peeled); nothing for a blob.
+    std::optional<Tree> treeOf(const ObjectId& id) const;
+    // The entry at the "/"-separated `path` below `tree`; nothing when absent.
+    std::optional<TreeEntry> lookup(const Tree& tree, std::string_view path) const;
+    // The bytes of the file at `path` in `revision`; nothing when the
+    // revision, its tree or the file is missing, or the path is a folder.
+    std::optional<Bytes> readFile(std::string_view path, std::string_view revision) const;
+    // `name` or "refs/heads/<name>", the first under refs/heads/ that exists.
+    std::optional<std::string> branchNamed(std::string_view name) const;
+    // The current branch's short name, else HEAD's hex, else "an unborn branch".
+    std::string describeHeadPosition() const;
+
     // Closes every open pack file of the object store and its alternates.
     void close();
 

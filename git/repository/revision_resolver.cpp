@@ -1,0 +1,451 @@
+#include "git/repository/revision_resolver.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+#include <queue>
+#include <unordered_set>
+#include <vector>
+
+#include "git/base/utf8.h"
+#include "git/index/git_index.h"
+#include "git/refs/reflog.h"
+#include "git/repository/repository.h"
+
+namespace veltrin {
+namespace {
+
+constexpr std::uint64_t kHuge = std::numeric_limits<std::uint64_t>::max();
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isWordChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+bool isLineTerminator(char c) {
+    return c == '\n' || c == '\r';
+}
+
+// Decimal digits as a number; values beyond the range saturate (no object
+// has that many parents or ancestors, so they name nothing).
+std::uint64_t parseCount(std::string_view digits) {
+    std::uint64_t n = 0;
+    for (char c : digits) {
+        const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
+        if (n > (kHuge - d) / 10)
+            return kHuge;
+        n = n * 10 + d;
+    }
+    return n;
+}
+
+struct Peeled {
+    ObjectId id;
+    std::unique_ptr<GitObject> object;
+};
+
+// The object at `id` with tags followed, and its id.
+Peeled peelWithId(const Repository& repository, ObjectId id) {
+    auto object = repository.objects().read(id);
+    while (auto* tag = dynamic_cast<Tag*>(object.get())) {
+        id = tag->target;
+        object = repository.objects().read(id);
+    }
+    return {id, std::move(object)};
+}
+
+// As peelWithId; nothing when `id` is not in the store.
+std::optional<Peeled> peelIfPresent(const Repository& repository, const ObjectId& id) {
+    if (!repository.objects().contains(id))
+        return std::nullopt;
+    return peelWithId(repository, id);
+}
+
+std::optional<ObjectId> peelTo(const Repository& repository, const ObjectId& id,
+                               std::string_view type) {
+    auto peeled = peelIfPresent(repository, id);
+    if (!peeled)
+        return std::nullopt;
+    if (type.empty())
+        return peeled->id;
+    if (type == "tree") {
+        if (auto* commit = dynamic_cast<Commit*>(peeled->object.get()))
+            return commit->tree;
+    }
+    if (type == typeName(peeled->object->kind()))
+        return peeled->id;
+    return std::nullopt;
+}
+
+// The commit `id` peels to, when it is in the store and is a commit.
+std::optional<Commit> commitAt(const Repository& repository, const ObjectId& id) {
+    auto peeled = peelIfPresent(repository, id);
+    if (!peeled)
+        return std::nullopt;
+    if (auto* commit = dynamic_cast<Commit*>(peeled->object.get()))
+        return std::move(*commit);
+    return std::nullopt;
+}
+
+std::optional<ObjectId> resolveAbbreviation(const Repository& repository, std::string_view hex) {
+    std::optional<ObjectId> found;
+    std::string buffer(ObjectId::kHexSize, '0');
+    for (auto seq = repository.objects().listAll(); auto id = seq.next();) {
+        id->writeHex(buffer.data());
+        if (buffer.compare(0, hex.size(), hex) != 0)
+            continue;
+        if (found && *found != *id)
+            return std::nullopt;
+        found = *id;
+    }
+    return found;
+}
+
+std::optional<ObjectId> resolveName(const Repository& repository, std::string_view name) {
+    const std::string text(name);
+    for (const std::string& candidate :
+         {text, "refs/" + text, "refs/heads/" + text, "refs/tags/" + text, "refs/remotes/" + text,
+          "refs/remotes/" + text + "/HEAD"}) {
+        if (auto id = repository.refs().resolve(candidate))
+            return id;
+    }
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower.size() < 4 || lower.size() > ObjectId::kHexSize)
+        return std::nullopt;
+    for (char c : lower) {
+        if (!isDigit(c) && !(c >= 'a' && c <= 'f'))
+            return std::nullopt;
+    }
+    if (lower.size() == ObjectId::kHexSize) {
+        const auto id = ObjectId::fromHex(lower);
+        if (repository.objects().contains(id))
+            return id;
+        return std::nullopt;
+    }
+    return resolveAbbreviation(repository, lower);
+}
+
+std::optional<ObjectId> applySuffixes(const Repository& repository, ObjectId id,
+                                      std::string_view rest) {
+    while (!rest.empty()) {
+        if (rest.size() >= 2 && rest[0] == '^' && rest[1] == '{') {
+            std::size_t end = 2;
+            while (end < rest.size() && isWordChar(rest[end]))
+                ++end;
+            if (end < rest.size() && rest[end] == '}') {
+                auto next = peelTo(repository, id, rest.substr(2, end - 2));
+                if (!next)
+                    return std::nullopt;
+                id = *next;
+                rest.remove_prefix(end + 1);
+                continue;
+            }
+        }
+        if (rest[0] != '^' && rest[0] != '~')
+            return std::nullopt;
+        std::size_t end = 1;
+        while (end < rest.size() && isDigit(rest[end]))
+            ++end;
+        const auto digits = rest.substr(1, end - 1);
+        const std::uint64_t n = digits.empty() ? 1 : parseCount(digits);
+        if (rest[0] == '^') {
+            if (n == 0) {
+                auto next = peelTo(repository, id, "commit");
+                if (!next)
+                    return std::nullopt;
+                id = *next;
+            } else {
+                auto commit = commitAt(repository, id);
+                if (!commit || commit->parents.size() < n)
+                    return std::nullopt;
+                id = commit->parents[n - 1];
+            }
+        } else {
+            for (std::uint64_t i = 0; i < n; ++i) {
+                auto commit = commitAt(repository, id);
+                if (!commit || commit->parents.empty())
+                    return std::nullopt;
+                id = commit->parents.front();
+            }
+        }
+        rest.remove_prefix(end);
+    }
+    return id;
+}
+
+std::optional<ObjectId> resolveReflog(const Repository& repository, std::string_view name,
+                                      std::uint64_t n) {
+    const std::string text(name);
+    for (const std::string& candidate : {text, "refs/heads/" + text, "refs/remotes/" + text}) {
+        const auto log = Reflog::read(repository.refs().rootFor(candidate), candidate);
+        if (log.entries.empty())
+            continue;
+        if (n >= log.entries.size())
+            return std::nullopt;
+        return log.entries[log.entries.size() - 1 - n].newId;
+    }
+    return std::nullopt;
+}
+
+// The place left by a "checkout: moving from <from> to <to>" message; the
+// first part extends to the last " to " that leaves a non-empty rest.
+std::optional<std::string> checkoutSource(std::string_view message) {
+    constexpr std::string_view prefix = "checkout: moving from ";
+    if (message.substr(0, prefix.size()) != prefix)
+        return std::nullopt;
+    if (std::any_of(message.begin(), message.end(), isLineTerminator))
+        return std::nullopt;
+    constexpr std::string_view separator = " to ";
+    for (std::size_t at = message.rfind(separator);
+         at != std::string_view::npos && at > prefix.size();
+         at = at == 0 ? std::string_view::npos : message.rfind(separator, at - 1)) {
+        if (at + separator.size() < message.size())
+            return std::string(message.substr(prefix.size(), at - prefix.size()));
+    }
+    return std::nullopt;
+}
+
+std::optional<ObjectId> resolvePreviousCheckout(const Repository& repository, std::uint64_t n) {
+    if (n < 1)
+        return std::nullopt;
+    const auto log = Reflog::read(repository.refs().rootFor("HEAD"), "HEAD");
+    std::uint64_t seen = 0;
+    for (auto it = log.entries.rbegin(); it != log.entries.rend(); ++it) {
+        auto from = checkoutSource(it->message);
+        if (!from)
+            continue;
+        if (++seen == n)
+            return resolveName(repository, *from);
+    }
+    return std::nullopt;
+}
+
+std::optional<ObjectId> resolveInIndex(const Repository& repository, std::string_view text) {
+    MergeStage stage = MergeStage::ordinary;
+    std::string_view path = text;
+    if (text.size() >= 2 && text[0] >= '0' && text[0] <= '3' && text[1] == ':' &&
+        std::none_of(text.begin() + 2, text.end(), isLineTerminator)) {
+        stage = static_cast<MergeStage>(text[0] - '0');
+        path = text.substr(2);
+    }
+    const auto index = repository.index();
+    if (!index)
+        return std::nullopt;
+    for (const auto& entry : index->entries) {
+        if (entry.stage == stage && entry.path == path)
+            return entry.id;
+    }
+    return std::nullopt;
+}
+
+std::optional<ObjectId> resolveInside(const Repository& repository, std::string_view rev,
+                                      std::string_view path) {
+    const auto id = resolveRevision(repository, rev);
+    if (!id)
+        return std::nullopt;
+    const auto tree = treeOfObject(repository, *id);
+    if (!tree)
+        return std::nullopt;
+    if (path.empty())
+        return tree->id();
+    if (auto entry = lookupInTree(repository, *tree, path))
+        return entry->id;
+    return std::nullopt;
+}
+
+// History from HEAD, newest committer time first (ties: smaller id), the
+// first commit whose message contains `text`.
+std::optional<ObjectId> resolveByMessage(const Repository& repository, std::string_view text) {
+    if (text.empty())
+        return std::nullopt;
+    const auto head = repository.headId();
+    if (!head)
+        return std::nullopt;
+    struct Queued {
+        std::int64_t time;
+        ObjectId id;
+        Commit commit;
+    };
+    auto later = [](const Queued& a, const Queued& b) {
+        if (a.time != b.time)
+            return a.time < b.time;
+        return a.id > b.id;
+    };
+    std::priority_queue<Queued, std::vector<Queued>, decltype(later)> queue(later);
+    std::unordered_set<ObjectId> seen{*head};
+    {
+        auto peeled = peelWithId(repository, *head);
+        if (auto* commit = dynamic_cast<Commit*>(peeled.object.get()))
+            queue.push({commit->committer.seconds, peeled.id, std::move(*commit)});
+    }
+    while (!queue.empty()) {
+        Queued top = queue.top();
+        queue.pop();
+        if (decodeUtf8Lossy(top.commit.message).find(text) != std::string::npos)
+            return top.id;
+        for (const auto& parent : top.commit.parents) {
+            if (!seen.insert(parent).second)
+                continue;
+            if (!repository.objects().contains(parent))
+                continue;
+            auto commit = repository.objects().readTyped<Commit>(parent);
+            const auto time = commit.committer.seconds;
+            queue.push({time, parent, std::move(commit)});
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ObjectId> resolveRevision(const Repository& repository, std::string_view expression) {
+    if (expression.empty())
+        return std::nullopt;
+    if (expression.substr(0, 2) == ":/")
+        return resolveByMessage(repository, expression.substr(2));
+    if (const auto colon = expression.find(':'); colon != std::string_view::npos) {
+        const auto rev = expression.substr(0, colon);
+        const auto path = expression.substr(colon + 1);
+        if (rev.empty())
+            return resolveInIndex(repository, path);
+        return resolveInside(repository, rev, path);
+    }
+    // "<name>@{<digits>}" and "@{-<digits>}".
+    if (expression.size() >= 4 && expression.back() == '}') {
+        const auto open = expression.rfind("@{");
+        if (open != std::string_view::npos) {
+            auto inner = expression.substr(open + 2, expression.size() - open - 3);
+            const bool previous = open == 0 && !inner.empty() && inner[0] == '-';
+            if (previous)
+                inner.remove_prefix(1);
+            if (!inner.empty() && std::all_of(inner.begin(), inner.end(), isDigit)) {
+                const auto n = parseCount(inner);
+                if (previous)
+                    return resolvePreviousCheckout(repository, n);
+                const auto name = expression.substr(0, open);
+                return resolveReflog(repository, name.empty() ? "HEAD" : name, n);
+            }
+        }
+    }
+    const auto cut = expression.find_first_of("^~");
+    if (cut == std::string_view::npos)
+        return resolveName(repository, expression);
+    const auto start = resolveName(repository, expression.substr(0, cut));
+    if (!start)
+        return std::nullopt;
+    return applySuffixes(repository, *start, expression.substr(cut));
+}
+
+std::unique_ptr<GitObject> peelObject(const Repository& repository, const ObjectId& id) {
+    return peelWithId(repository, id).object;
+}
+
+std::optional<Tree> treeOfObject(const Repository& repository, const ObjectId& id) {
+    auto object = peelObject(repository, id);
+    if (auto* tree = dynamic_cast<Tree*>(object.get()))
+        return std::move(*tree);
+    if (auto* commit = dynamic_cast<Commit*>(object.get()))
+        return repository.objects().readTyped<Tree>(commit->tree);
+    return std::nullopt;
+}
+
+std::optional<TreeEntry> lookupInTree(const Repository& repository, const Tree& tree,
+                                      std::string_view path) {
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0; start <= path.size();) {
+        auto end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (end > start)
+            parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    if (parts.empty())
+        return std::nullopt;
+    const Tree* current = &tree;
+    Tree inner;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const TreeEntry* found = nullptr;
+        for (const auto& entry : current->entries) {
+            const bool same = isValidUtf8(entry.name) ? entry.name == parts[i]
+                                                      : decodeUtf8Lossy(entry.name) == parts[i];
+            if (same) {
+                found = &entry;
+                break;
+            }
+        }
+        if (!found)
+            return std::nullopt;
+        if (i + 1 == parts.size())
+            return *found;
+        if (found->mode != FileMode::tree)
+            return std::nullopt;
+        Tree next = repository.objects().readTyped<Tree>(found->id);
+        inner = std::move(next);
+        current = &inner;
+    }
+    return std::nullopt;
+}
+
+std::optional<Bytes> readFileAt(const Repository& repository, std::string_view path,
+                                std::string_view revision) {
+    const auto id = resolveRevision(repository, revision);
+    if (!id)
+        return std::nullopt;
+    const auto tree = treeOfObject(repository, *id);
+    if (!tree)
+        return std::nullopt;
+    const auto entry = lookupInTree(repository, *tree, path);
+    if (!entry || entry->mode == FileMode::tree)
+        return std::nullopt;
+    return repository.objects().readTyped<Blob>(entry->id).bytes();
+}
+
+std::optional<std::string> branchNamedIn(const Repository& repository, std::string_view name) {
+    const std::string text(name);
+    for (const std::string& candidate : {text, "refs/heads/" + text}) {
+        if (candidate.rfind("refs/heads/", 0) == 0 && repository.refs().read(candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+std::string describeHeadPositionOf(const Repository& repository) {
+    constexpr std::string_view heads = "refs/heads/";
+    if (auto branch = repository.refs().currentBranch(); branch && branch->rfind(heads, 0) == 0)
+        return branch->substr(heads.size());
+    if (auto id = repository.headId())
+        return id->hex();
+    return "an unborn branch";
+}
+
+}  // namespace veltrin
+
+namespace veltrin {
+
+std::optional<ObjectId> Repository::resolve(std::string_view expression) const {
+    return resolveRevision(*this, expression);
+}
+std::unique_ptr<GitObject> Repository::peel(const ObjectId& id) const {
+    return peelObject(*this, id);
+}
+std::optional<Tree> Repository::treeOf(const ObjectId& id) const {
+    return treeOfObject(*this, id);
+}
+std::optional<TreeEntry> Repository::lookup(const Tree& tree, std::string_view path) const {
+    return lookupInTree(*this, tree, path);
+}
+std::optional<Bytes> Repository::readFile(std::string_view path, std::string_view revision) const {
+    return readFileAt(*this, path, revision);
+}
+std::optional<std::string> Repository::branchNamed(std::string_view name) const {
+    return branchNamedIn(*this, name);
+}
+std::string Repository::describeHeadPosition() const {
+    return describeHeadPositionOf(*this);
+}
+
+}  // namespace veltrin

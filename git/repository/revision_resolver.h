@@ -1,0 +1,66 @@
+// Revision expressions: the text a user types to name an object, turned into
+// an object id, and the walks from an id to a tree or to one entry of it.
+//
+// Accepted forms, decided in this order:
+//   ""                  nothing
+//   ":/<text>"          newest commit (history order from HEAD) whose
+//                       message contains <text>
+//   "<rev>:<path>"      entry at <path> in the tree of <rev>; an empty <rev>
+//                       looks in the index (":<n>:<path>" picks stage n)
+//   "@{-<n>}"           the place left by the n-th latest checkout
+//   "<name>@{<n>}"      the n-th newest reflog entry of <name> (HEAD when empty)
+//   "<name>"            a reference (tried as itself, then under refs/,
+//                       refs/heads/, refs/tags/, refs/remotes/, and as
+//                       refs/remotes/<name>/HEAD) or 4..40 hex digits naming
+//                       exactly one object
+//   "<name><suffixes>"  "^{<type>}", "^<n>", "~<n>" applied left to right
+//
+// An expression that names nothing answers nothing; only damaged data
+// (objects that cannot be read or parsed, malformed reference files)
+// fails. Nothing is cached between calls.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "git/objects/git_object.h"
+#include "git/objects/object_id.h"
+
+namespace veltrin {
+
+class Repository;
+
+// The id named by `expression`, or nothing.
+std::optional<ObjectId> resolveRevision(const Repository& repository, std::string_view expression);
+
+// The object at `id` with tags followed to a non-tag. MissingObjectException
+// when `id` or a tag's target is not in the store.
+std::unique_ptr<GitObject> peelObject(const Repository& repository, const ObjectId& id);
+
+// The tree of `id`: a tree itself, a commit's tree (tags peeled first);
+// nothing for a blob.
+std::optional<Tree> treeOfObject(const Repository& repository, const ObjectId& id);
+
+// The entry at the "/"-separated `path` below `tree` (empty components are
+// skipped; names compared after UTF-8 decoding with replacement); nothing
+// when a component is missing, an inner component is not a tree, or the
+// path has no component.
+std::optional<TreeEntry> lookupInTree(const Repository& repository, const Tree& tree,
+                                      std::string_view path);
+
+// The bytes of the file at `path` in `revision`; nothing when the revision
+// names nothing, has no tree, or the path is missing or a directory.
+std::optional<Bytes> readFileAt(const Repository& repository, std::string_view path,
+                                std::string_view revision);
+
+// `name` or "refs/heads/<name>", the first that lies under refs/heads/ and
+// exists as a reference; nothing otherwise.
+std::optional<std::string> branchNamedIn(const Repository& repository, std::string_view name);
+
+// The current branch's short name when HEAD points under refs/heads/ (even
+// an unborn one), else the hex of HEAD's id, else "an unborn branch".
+std::string describeHeadPositionOf(const Repository& repository);
+
+}  // namespace veltrin

@@ -1,0 +1,280 @@
+// Revision expressions checked against git rev-parse on a fixture with
+// branches, tags of every kind, a remote-tracking branch, merges, reflogs,
+// conflict stages and ambiguous short ids.
+#include "git/repository/revision_resolver.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "git/objects/git_object.h"
+#include "git/repository/repository.h"
+#include "git/testing/git_peer.h"
+#include "git/testing/temp_dir.h"
+
+namespace veltrin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::git;
+using testing::gitLine;
+using testing::runProcess;
+using testing::writeFile;
+
+ConfigEnvironment isolated() {
+    return ConfigEnvironment::fixed({{"GIT_CONFIG_NOSYSTEM", "1"}});
+}
+
+// git with a chosen commit time, so history order is not decided by ties.
+void gitAt(const fs::path& dir, long seconds, std::vector<std::string> args) {
+    std::vector<std::string> full{"GIT_COMMITTER_DATE=" + std::to_string(seconds) + " +0000",
+                                  "GIT_AUTHOR_DATE=" + std::to_string(seconds) + " +0000", "git"};
+    full.insert(full.end(), args.begin(), args.end());
+    const auto result = runProcess(dir, "env", full);
+    ASSERT_EQ(result.status, 0) << result.err;
+}
+
+std::optional<std::string> gitRevParse(const fs::path& dir, const std::string& expression) {
+    const auto result = runProcess(dir, "git", {"rev-parse", "--verify", "-q", expression});
+    if (result.status != 0)
+        return std::nullopt;
+    return result.out.substr(0, result.out.find('\n'));
+}
+
+class RevisionFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        temp_ = new testing::TempDir();
+        const auto dir = temp_->path() / "repo";
+        testing::gitInit(dir);
+        long t = 1700000000;
+        auto commit = [&](const std::string& file, const std::string& message) {
+            writeFile(dir / file, message + "\n");
+            git(dir, {"add", file});
+            gitAt(dir, t += 100, {"commit", "-q", "-m", message});
+        };
+        commit("a.txt", "first");
+        commit("src/main.c", "add main and fix typo");
+        git(dir, {"checkout", "-q", "-b", "side"});
+        commit("side.txt", "side work");
+        git(dir, {"checkout", "-q", "main"});
+        commit("b.txt", "main work");
+        gitAt(dir, t += 100, {"merge", "-q", "--no-ff", "-m", "merge side", "side"});
+        commit("c.txt", "after merge");
+        git(dir, {"tag", "light", "HEAD~1"});
+        gitAt(dir, t += 100, {"tag", "-a", "v1", "-m", "version one"});
+        gitAt(dir, t += 100, {"tag", "-a", "v1-outer", "v1", "-m", "tag of a tag"});
+        git(dir, {"tag", "main", "HEAD~2"});  // same short name as the branch
+        git(dir, {"tag", "release", "HEAD~3"});
+        git(dir, {"update-ref", "refs/remotes/origin/main", "HEAD~1"});
+        git(dir, {"symbolic-ref", "refs/remotes/origin/HEAD", "refs/remotes/origin/main"});
+        git(dir, {"checkout", "-q", "side"});
+        git(dir, {"checkout", "-q", "main"});
+        // Two blobs whose ids share their first four digits.
+        std::map<std::string, std::string> byPrefix;
+        for (int i = 0;; ++i) {
+            const auto content = "blob " + std::to_string(i) + "\n";
+            const auto hex = hashObject(ObjectKind::blob, content).hex();
+            auto [it, fresh] = byPrefix.emplace(hex.substr(0, 4), content);
+            if (!fresh) {
+                git(dir, {"hash-object", "-w", "--stdin"}, it->second);
+                git(dir, {"hash-object", "-w", "--stdin"}, content);
+                ambiguous_ = hex.substr(0, 4);
+                break;
+            }
+        }
+        // Conflict stages for one path, written straight into the index.
+        const auto base = gitLine(dir, {"hash-object", "-w", "--stdin"}, "base\n");
+        const auto ours = gitLine(dir, {"hash-object", "-w", "--stdin"}, "ours\n");
+        const auto theirs = gitLine(dir, {"hash-object", "-w", "--stdin"}, "theirs\n");
+        git(dir, {"update-index", "--index-info"},
+            "100644 " + base + " 1\tconf.txt\n100644 " + ours + " 2\tconf.txt\n100644 " + theirs +
+                " 3\tconf.txt\n");
+    }
+    static void TearDownTestSuite() {
+        delete temp_;
+        temp_ = nullptr;
+    }
+
+    fs::path dir() const { return temp_->path() / "repo"; }
+    Repository open() const { return Repository::at(dir() / ".git", dir(), isolated()); }
+
+    static testing::TempDir* temp_;
+    static std::string ambiguous_;
+};
+
+testing::TempDir* RevisionFixture::temp_ = nullptr;
+std::string RevisionFixture::ambiguous_;
+
+TEST_F(RevisionFixture, AgreesWithGitRevParse) {
+    auto repo = open();
+    const auto head = gitLine(dir(), {"rev-parse", "HEAD"});
+    const std::vector<std::string> same = {"HEAD",
+                                           "side",
+                                           "refs/heads/side",
+                                           "heads/side",
+                                           "tags/release",
+                                           "release",
+                                           "light",
+                                           "v1",
+                                           "v1-outer",
+                                           "refs/tags/v1",
+                                           "origin",
+                                           "origin/main",
+                                           "remotes/origin/main",
+                                           "HEAD~0",
+                                           "HEAD^0",
+                                           "HEAD~",
+                                           "HEAD^",
+                                           "HEAD~1",
+                                           "HEAD^1",
+                                           "HEAD~3",
+                                           "HEAD^^^",
+                                           "HEAD~1^2",
+                                           "HEAD~1^2~1",
+                                           "HEAD^2",
+                                           "HEAD~1^3",
+                                           "HEAD~99",
+                                           "v1^{}",
+                                           "v1-outer^{}",
+                                           "v1^{commit}",
+                                           "v1-outer^{tree}",
+                                           "v1~1",
+                                           "v1^0",
+                                           "HEAD^{}",
+                                           "HEAD^{tree}",
+                                           "HEAD^{commit}",
+                                           "HEAD^{blob}",
+                                           "HEAD^{nonsense}",
+                                           "HEAD^{tree}^{tree}",
+                                           "HEAD:",
+                                           "HEAD:src/main.c",
+                                           "HEAD:src",
+                                           "HEAD:src/",
+                                           "HEAD:missing",
+                                           "HEAD:a.txt:b",
+                                           "side:side.txt",
+                                           "HEAD~1^2:side.txt",
+                                           "v1:a.txt",
+                                           "main@{1}:a.txt",
+                                           ":a.txt",
+                                           ":src/main.c",
+                                           ":0:a.txt",
+                                           ":1:conf.txt",
+                                           ":2:conf.txt",
+                                           ":3:conf.txt",
+                                           ":conf.txt",
+                                           ":missing",
+                                           "@{0}",
+                                           "HEAD@{1}",
+                                           "HEAD@{2}",
+                                           "main@{0}",
+                                           "main@{1}",
+                                           "main@{99}",
+                                           "side@{0}",
+                                           "@{-1}",
+                                           "@{-9}",
+                                           ":/main work",
+                                           ":/fix",
+                                           ":/side",
+                                           ":/no such message",
+                                           head.substr(0, 7),
+                                           head.substr(0, 4),
+                                           head,
+                                           ambiguous_,
+                                           "main^!",
+                                           "HEAD^-1",
+                                           "",
+                                           "nonexistent",
+                                           "HEAD~x",
+                                           "refs/heads",
+                                           "abc"};
+    for (const auto& expression : same) {
+        const auto ours = repo.resolve(expression);
+        const auto theirs = gitRevParse(dir(), expression);
+        EXPECT_EQ(ours ? std::optional<std::string>(ours->hex()) : std::nullopt, theirs)
+            << "expression: \"" << expression << "\"";
+    }
+}
+
+// Where the rules differ from git on purpose.
+TEST_F(RevisionFixture, DiffersFromGitWhereTheRulesSaySo) {
+    auto repo = open();
+    struct Case {
+        std::string expression;
+        std::optional<std::string> ours;  // an expression git resolves to our answer
+        std::string reason;
+    };
+    const auto head = gitLine(dir(), {"rev-parse", "HEAD"});
+    std::string upper = head.substr(0, 8);
+    for (auto& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::vector<Case> cases = {
+        {"main", "refs/heads/main", "a branch is tried before a tag of the same name"},
+        {"@{-2}", "refs/heads/main", "the place left is named by the same name order"},
+        {"@{1}", "HEAD@{1}", "an empty name reads HEAD's reflog, not the current branch's"},
+        {"v1^{tag}", std::nullopt, "tags are peeled before the kind is compared"},
+        {"v1-outer^{tag}", std::nullopt, "tags are peeled before the kind is compared"},
+        {"HEAD@{1}~1", std::nullopt, "suffixes apply to plain names only"},
+        {":/", std::nullopt, "an empty message search names nothing"},
+        {std::string(40, '1'), std::nullopt, "a full id must be in the store"},
+        {upper, "HEAD", "upper-case digits are accepted as an abbreviation"},
+    };
+    for (const auto& c : cases) {
+        const auto ours = repo.resolve(c.expression);
+        const auto expected = c.ours ? gitRevParse(dir(), *c.ours) : std::nullopt;
+        EXPECT_EQ(ours ? std::optional<std::string>(ours->hex()) : std::nullopt, expected)
+            << c.expression << " (" << c.reason << ")";
+    }
+}
+
+TEST_F(RevisionFixture, ReadsFilesAndWalksTrees) {
+    auto repo = open();
+    EXPECT_EQ(repo.readFile("src/main.c", "HEAD"), std::optional<Bytes>("add main and fix typo\n"));
+    EXPECT_EQ(repo.readFile("src//main.c/", "v1-outer"),
+              std::optional<Bytes>("add main and fix typo\n"));
+    EXPECT_EQ(repo.readFile("src", "HEAD"), std::nullopt);
+    EXPECT_EQ(repo.readFile("side.txt", "HEAD~3"), std::nullopt);
+    EXPECT_EQ(repo.readFile("a.txt", "no-such-rev"), std::nullopt);
+    // A blob has no tree.
+    EXPECT_EQ(repo.readFile("a.txt", "HEAD:a.txt"), std::nullopt);
+
+    const auto tree = repo.treeOf(*repo.resolve("v1-outer"));
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->id().hex(), gitLine(dir(), {"rev-parse", "HEAD^{tree}"}));
+    EXPECT_FALSE(repo.lookup(*tree, ""));
+    EXPECT_FALSE(repo.lookup(*tree, "a.txt/x"));
+    EXPECT_EQ(repo.lookup(*tree, "/src/main.c")->id.hex(),
+              gitLine(dir(), {"rev-parse", "HEAD:src/main.c"}));
+    EXPECT_EQ(repo.lookup(*tree, "src")->mode, FileMode::tree);
+
+    const auto peeled = repo.peel(*repo.resolve("v1-outer"));
+    EXPECT_EQ(peeled->kind(), ObjectKind::commit);
+    EXPECT_THROW(repo.peel(ObjectId::fromHex(std::string(40, '2'))), MissingObjectException);
+}
+
+TEST(RevisionHelpers, BranchNamesAndHeadPosition) {
+    testing::TempDir temp;
+    const auto dir = temp / "repo";
+    testing::gitInit(dir);
+    auto repo = Repository::at(dir / ".git", dir, isolated());
+    EXPECT_EQ(repo.describeHeadPosition(), "main");  // unborn, but symbolic
+    writeFile(dir / "f", "x\n");
+    git(dir, {"add", "f"});
+    git(dir, {"commit", "-q", "-m", "one"});
+    git(dir, {"branch", "topic"});
+    git(dir, {"tag", "t1"});
+    EXPECT_EQ(repo.branchNamed("topic"), std::optional<std::string>("refs/heads/topic"));
+    EXPECT_EQ(repo.branchNamed("refs/heads/topic"), std::optional<std::string>("refs/heads/topic"));
+    EXPECT_EQ(repo.branchNamed("t1"), std::nullopt);
+    EXPECT_EQ(repo.branchNamed("refs/tags/t1"), std::nullopt);
+    EXPECT_EQ(repo.branchNamed("nope"), std::nullopt);
+    EXPECT_EQ(repo.describeHeadPosition(), "main");
+    git(dir, {"checkout", "-q", "--detach"});
+    EXPECT_EQ(repo.describeHeadPosition(), gitLine(dir, {"rev-parse", "HEAD"}));
+    writeFile(dir / ".git/HEAD", "ref: refs/remotes/origin/gone\n");
+    EXPECT_EQ(repo.describeHeadPosition(), "an unborn branch");
+}
+
+}  // namespace
+}  // namespace veltrin
