@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Times `veltrin-git cat-file --batch-all-objects --batch` against git's on
+# an aggressively packed repository (deep delta chains) and prints the ratio
+# of the median wall times and both peak memory figures.
+#
+#   bench/cat_file_bench.sh [--files N] [--commits N] [--runs N] [--work DIR]
+#
+# The repository is built once with make-repo.py and `git gc --aggressive`
+# and reused by later runs (delete the work folder to rebuild). The binary
+# is $VELTRIN_GIT, else build/release/tools/veltrin-git/veltrin-git.
+# Before timing, the sorted outputs of both programs must be byte-for-byte
+# equal. Needs git, hyperfine, python3 and /usr/bin/time.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/.." && pwd)"
+files=20000
+commits=3000
+runs=10
+work=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --files) files="$2"; shift 2 ;;
+    --commits) commits="$2"; shift 2 ;;
+    --runs) runs="$2"; shift 2 ;;
+    --work) work="$2"; shift 2 ;;
+    *) echo "usage: $0 [--files N] [--commits N] [--runs N] [--work DIR]" >&2; exit 2 ;;
+  esac
+done
+work="${work:-${TMPDIR:-/tmp}/veltrin-cat-file-bench-$files-$commits}"
+veltrin="${VELTRIN_GIT:-$root/build/release/tools/veltrin-git/veltrin-git}"
+make_repo="${MAKE_REPO:-$root/../shared/bench/make-repo.py}"
+[ -x "$veltrin" ] || { echo "no veltrin-git at $veltrin (set VELTRIN_GIT)" >&2; exit 1; }
+
+repo="$work/repo"
+if [ ! -e "$work/ready" ]; then
+  rm -rf "$work"
+  mkdir -p "$work"
+  echo "building $repo ($files files, $commits commits)..." >&2
+  python3 "$make_repo" "$repo" --files "$files" --commits "$commits" --no-checkout
+  git -C "$repo" gc --aggressive --quiet
+  touch "$work/ready"
+fi
+git -C "$repo" count-objects -v | grep -E '^(in-pack|packs|size-pack)' | tr '\n' ' '
+echo
+
+echo "checking that both print the same objects..." >&2
+git -C "$repo" cat-file --batch-all-objects --batch | python3 "$here/sort_batch.py" | sha1sum > "$work/git.sum"
+"$veltrin" -C "$repo" cat-file --batch-all-objects --batch | python3 "$here/sort_batch.py" | sha1sum > "$work/veltrin.sum"
+if ! cmp -s "$work/git.sum" "$work/veltrin.sum"; then
+  echo "FAIL: outputs differ" >&2
+  exit 1
+fi
+
+git_cmd="git -C $repo cat-file --batch-all-objects --batch"
+our_cmd="$veltrin -C $repo cat-file --batch-all-objects --batch"
+hyperfine --warmup 2 --runs "$runs" --output=pipe --export-json "$work/times.json" \
+  -n git "$git_cmd" -n veltrin "$our_cmd" >&2
+
+peak() {  # peak resident memory in KiB, the largest of three runs
+  local best=0 kib
+  for _ in 1 2 3; do
+    kib=$(/usr/bin/time -v sh -c "$1 > /dev/null" 2>&1 >/dev/null |
+          awk -F': ' '/Maximum resident set size/ {print $2}')
+    [ "$kib" -gt "$best" ] && best=$kib
+  done
+  echo "$best"
+}
+git_kib=$(peak "$git_cmd")
+our_kib=$(peak "$our_cmd")
+
+python3 - "$work/times.json" "$git_kib" "$our_kib" <<'PY'
+import json, sys
+results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
+git, ours = results["git"]["median"], results["veltrin"]["median"]
+git_kib, our_kib = int(sys.argv[2]), int(sys.argv[3])
+print("median wall time: git %.3f s, veltrin %.3f s, ratio %.2f (target <= 1.30)" % (git, ours, ours / git))
+print("peak memory: git %.1f MiB, veltrin %.1f MiB, ratio %.2f (target <= 2.00)"
+      % (git_kib / 1024, our_kib / 1024, our_kib / git_kib))
+PY
