@@ -1,0 +1,165 @@
+// Repository operations that turn the index into trees and commits, and
+// the merge state files a commit clears.
+#include "git/repository/commit_creation.h"
+
+#include <algorithm>
+
+#include "git/base/errors.h"
+#include "git/fs/git_fs.h"
+#include "git/repository/repository.h"
+
+namespace veltrin {
+namespace {
+
+bool isWhitespace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+bool isBlank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), isWhitespace);
+}
+
+// Builds the tree of the entries in [begin, end), all of whose paths start
+// with `prefix`, writes it and every subtree, and answers its id.
+ObjectId writeLevel(const ObjectStore& objects,
+                    std::vector<const IndexEntry*>::const_iterator begin,
+                    std::vector<const IndexEntry*>::const_iterator end, std::size_t prefixLength) {
+    std::vector<TreeEntry> entries;
+    for (auto it = begin; it != end;) {
+        const std::string_view rest = std::string_view((*it)->path).substr(prefixLength);
+        const auto slash = rest.find('/');
+        if (slash == std::string_view::npos) {
+            char octal[16];
+            std::snprintf(octal, sizeof octal, "%o", unsigned((*it)->mode));
+            entries.push_back(TreeEntry::named((*it)->id, parseFileMode(octal), rest));
+            ++it;
+            continue;
+        }
+        const auto name = rest.substr(0, slash);
+        const auto childPrefix = (*it)->path.substr(0, prefixLength + slash + 1);
+        auto last = it;
+        while (last != end && std::string_view((*last)->path).starts_with(childPrefix))
+            ++last;
+        const auto id = writeLevel(objects, it, last, childPrefix.size());
+        entries.push_back(TreeEntry::named(id, FileMode::tree, name));
+        it = last;
+    }
+    return objects.write(Tree::build(std::move(entries)));
+}
+
+}  // namespace
+
+std::string summaryOf(std::string_view message) {
+    std::size_t start = 0;
+    while (start <= message.size()) {
+        auto end = message.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+            end = message.size();
+        const auto line = message.substr(start, end - start);
+        if (!isBlank(line)) {
+            // Cut after 120 characters, never inside a UTF-8 sequence.
+            std::size_t characters = 0, at = 0;
+            while (at < line.size() && characters < 120) {
+                ++at;
+                while (at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80)
+                    ++at;
+                ++characters;
+            }
+            return std::string(line.substr(0, at));
+        }
+        if (end == message.size())
+            break;
+        start = end + (message.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return "";
+}
+
+ObjectId Repository::writeTreeFromIndex() {
+    const auto index = this->index();
+    if (!index)
+        throw StateError("this repository has no index");
+    if (index->hasConflicts())
+        throw StateError("cannot write a tree while the index has conflicts");
+    std::vector<const IndexEntry*> sorted;
+    sorted.reserve(index->entries.size());
+    for (const auto& entry : index->entries)
+        sorted.push_back(&entry);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const IndexEntry* a, const IndexEntry* b) {
+        return indexOrderLess(*a, *b);
+    });
+    return writeLevel(objects(), sorted.cbegin(), sorted.cend(), 0);
+}
+
+ObjectId Repository::commitIndex(std::string_view message) {
+    const auto index = this->index();
+    if (!index || index->entries.empty())
+        throw StateError("nothing is staged");
+    if (index->hasConflicts())
+        throw StateError("cannot commit while the index has conflicts");
+    const auto merge = mergeHead();
+    std::string text(message);
+    if (isBlank(text))
+        text = mergeMessage().value_or("");
+    if (isBlank(text))
+        throw StateError("a commit message is required");
+    const auto identity = identityFromConfig();
+    if (!identity)
+        throw StateError("no user.name and user.email are configured for this repository");
+    const auto tree = writeTreeFromIndex();
+    const auto parent = headId();
+    if (!merge && parent && objects().readTyped<Commit>(*parent).tree == tree)
+        throw StateError("nothing is staged");
+    std::vector<ObjectId> parents;
+    if (parent)
+        parents.push_back(*parent);
+    if (merge)
+        parents.push_back(*merge);
+    const auto id = commitTree(*identity, text, std::move(parents),
+                               merge ? "commit (merge)" : "commit", tree, *identity);
+    if (merge)
+        clearMergeState();
+    return id;
+}
+
+ObjectId Repository::commitTree(const Identity& author, std::string_view message,
+                                std::vector<ObjectId> parents, std::string_view reflogAction,
+                                const ObjectId& tree, const std::optional<Identity>& committer) {
+    std::string text(message);
+    if (text.empty() || text.back() != '\n')
+        text += '\n';
+    const auto commit =
+        Commit::build(author, committer.value_or(author), text, std::move(parents), tree);
+    const auto id = objects().write(commit);
+    const auto branch = refs().currentBranch();
+    refs().write(branch ? *branch : "HEAD", id, std::string(reflogAction) + ": " + summaryOf(text));
+    return id;
+}
+
+std::optional<ObjectId> Repository::mergeHead() const {
+    const auto file = GitFs::instance().file(gitDir() / "MERGE_HEAD");
+    if (!file.exists())
+        return std::nullopt;
+    const auto text = file.readAsString();
+    const auto start = std::find_if_not(text.begin(), text.end(), isWhitespace);
+    if (start == text.end())
+        return std::nullopt;
+    const auto end = std::find_if(start, text.end(), isWhitespace);
+    return ObjectId::fromHex(std::string_view(&*start, std::size_t(end - start)));
+}
+
+std::optional<std::string> Repository::mergeMessage() const {
+    const auto file = GitFs::instance().file(gitDir() / "MERGE_MSG");
+    if (!file.exists())
+        return std::nullopt;
+    return file.readAsString();
+}
+
+void Repository::clearMergeState() {
+    for (const char* name : {"MERGE_HEAD", "MERGE_MSG", "MERGE_MODE"}) {
+        const auto file = GitFs::instance().file(gitDir() / name);
+        if (file.exists())
+            file.remove();
+    }
+}
+
+}  // namespace veltrin
