@@ -249,6 +249,24 @@ void Repository::stage(std::string_view path) {
     index.writeTo(indexPath(*this));
 }
 
+void Repository::unstage(std::string_view path) {
+    auto index = readIndexOrEmpty(*this);
+    std::optional<TreeEntry> inHead;
+    if (const auto head = headId()) {
+        if (const auto tree = treeOf(*head))
+            inHead = lookup(*tree, path);
+    }
+    std::erase_if(index.entries, [&](const IndexEntry& entry) { return entry.path == path; });
+    if (inHead && inHead->mode != FileMode::tree) {
+        IndexEntry entry;
+        entry.path = std::string(path);
+        entry.id = inHead->id;
+        entry.mode = modeNumeric(inHead->mode);
+        index.entries.push_back(std::move(entry));
+    }
+    index.writeTo(indexPath(*this));
+}
+
 void Repository::removeFromIndex(std::string_view path) {
     auto index = this->index();
     if (!index)

@@ -117,6 +117,61 @@ public:
     // Closes every open pack file of the object store and its alternates.
     void close();
 
+    // ---- Staging (index_operations.cpp) ----
+    // Each reads <gitDir>/index afresh (absent = empty), changes a copy and
+    // writes it back under "index.lock" (IndexLockedException when held).
+    // Paths are "/"-separated and relative to the work tree; "" is its top.
+
+    // Stages the file at `path`, or every file below the folder at `path`
+    // that is not ignored. A path with neither file nor link loses its
+    // entries. Blobs are converted to LF as the attributes say. StateError
+    // for a bare repository; ArgumentError for a path with "..", "." or
+    // ".git" components; GitFsException for an unreadable file (the index
+    // is then unchanged). Files are hashed and written on several threads.
+    void stage(std::string_view path);
+    // Resets `path` to its entry in HEAD's tree (zeroed stat data) or drops
+    // it when HEAD has no file there.
+    void unstage(std::string_view path);
+    // Drops every entry at or below `path` (all stages); writes nothing
+    // when there is no index file.
+    void removeFromIndex(std::string_view path);
+    // Index paths at or below `path`, one per entry, in index order; empty
+    // for "" or without an index file.
+    std::vector<std::string> trackedUnder(std::string_view path) const;
+    // The files and links at or below `path` in `workTree` that are not
+    // ignored, skipping .git folders; links are not followed. Nested
+    // .gitignore files apply to their folders.
+    std::vector<std::string> pathsUnder(const std::filesystem::path& workTree,
+                                        std::string_view path);
+    // Appends "/<path>" (+"/" for a folder) to the top-level .gitignore;
+    // nothing when the rule is already there. StateError for a bare
+    // repository.
+    std::optional<std::string> addIgnoreRule(std::string_view path, bool isDirectory);
+
+    // ---- Commits (commit_creation.cpp) ----
+    // Writes the trees of the index's entries; answers the root tree's id.
+    // StateError without an index file or with conflicts.
+    ObjectId writeTreeFromIndex();
+    // Commits the index on HEAD (and MERGE_HEAD during a merge, whose
+    // message stands in for a blank `message`); clears the merge state.
+    // StateError when nothing is staged, on conflicts, without a message or
+    // without a configured identity.
+    ObjectId commitIndex(std::string_view message);
+    // Writes a commit (a final line feed added to `message`) and moves the
+    // current branch, or HEAD when detached, to it with the reflog message
+    // "<reflogAction>: <summary>".
+    ObjectId commitTree(const Identity& author, std::string_view message,
+                        std::vector<ObjectId> parents, std::string_view reflogAction,
+                        const ObjectId& tree,
+                        const std::optional<Identity>& committer = std::nullopt);
+    // The first word of MERGE_HEAD; nothing when missing or blank.
+    // FormatError when that word is not an id.
+    std::optional<ObjectId> mergeHead() const;
+    // The whole of MERGE_MSG; nothing when missing.
+    std::optional<std::string> mergeMessage() const;
+    // Deletes MERGE_HEAD, MERGE_MSG and MERGE_MODE where they exist.
+    void clearMergeState();
+
 private:
     struct State;
     explicit Repository(std::unique_ptr<State> state);
