@@ -137,10 +137,11 @@ public:
         std::variant<VMap, VSeq, VText, VInt, VDecimal, VFloat, VTimestamp, VSymbol, VIdentifier,
                      VReference, VHash, VBytes, VExtension, VBool, VNull, VAnnotated>;
 
-    VValue() : variant_(VNull{}) {}
+    // A VNull.
+    VValue();
+    // A value of any of the kinds.
     template <typename T>
-    requires std::is_constructible_v<Variant, T&&> VValue(T&& value)
-        : variant_(std::forward<T>(value)) {}
+    requires std::is_constructible_v<Variant, T&&> VValue(T&& value);
 
     Kind kind() const { return static_cast<Kind>(variant_.index()); }
     const Variant& variant() const { return variant_; }
@@ -164,6 +165,13 @@ struct MapEntry {
     VValue value;
     std::vector<std::u16string> comments;  // comment texts written before the pair
 };
+
+// Defined where MapEntry is complete, as the variant's members need it.
+inline VValue::VValue() : variant_(VNull{}) {}
+
+template <typename T>
+requires std::is_constructible_v<VValue::Variant, T&&> VValue::VValue(T&& value)
+    : variant_(std::forward<T>(value)) {}
 
 struct VardelDocument {
     std::optional<VardelHeader> header;

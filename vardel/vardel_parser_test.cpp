@@ -288,3 +288,117 @@ TEST(Parser, LongOneLineInputs) {
 
 }  // namespace
 }  // namespace veltrin::vardel
+
+namespace veltrin::vardel {
+namespace {
+
+TEST(ParserRealistic, SettingsFile) {
+    const std::u16string text =
+        u"%vardel 1 settings\r\n"
+        u"-- Appearance\r\n"
+        u"theme :dark\r\n"
+        u"font { family \"Iosevka Term\", size 13, ligatures false }\r\n"
+        u"\r\n"
+        u"-- Where repositories live\r\n"
+        u"-- (one per line)\r\n"
+        u"repositories [\r\n"
+        u"  \"C:\\\\src\\\\veltrin\"\r\n"
+        u"  \"D:\\\\work\\\\notes\"  -- the wiki\r\n"
+        u"]\r\n"
+        u"fetch { interval 300, prune true, last 2024-05-01T08:15:00Z }\r\n"
+        u"scale 1.25\r\n"
+        u"owner -> @ash\r\n";
+    EXPECT_EQ(dump(text),
+              "header: version 1, label \"settings\"\n"
+              "body:\n"
+              "  \"theme\": symbol \"dark\"\n"
+              "  \"font\": map\n"
+              "    \"family\": text \"Iosevka Term\"\n"
+              "    \"size\": int 13\n"
+              "    \"ligatures\": bool false\n"
+              "  -- Where repositories live\n"
+              "  -- (one per line)\n"
+              "  \"repositories\": seq\n"
+              "    - text \"C:\\\\src\\\\veltrin\"\n"
+              "    - text \"D:\\\\work\\\\notes\"\n"
+              "  \"fetch\": map\n"
+              "    \"interval\": int 300\n"
+              "    \"prune\": bool true\n"
+              "    \"last\": timestamp 2024-05-01T08:15:00Z\n"
+              "  \"scale\": decimal 125e-2\n"
+              "  \"owner\": reference \"ash\"\n");
+}
+
+TEST(ParserRealistic, TableOfRecords) {
+    const std::u16string text =
+        u"%vardel 1\n"
+        u"releases [\n"
+        u"  | version   date        commit                 size       notes\n"
+        u"  | \"0.1\"     2024-01-10  #sha1:0a1b2c3d          1048576    null\n"
+        u"  | \"0.2\"     2024-03-02  #sha1:ffee              ~hex:00ff  [\"fix\", \"speed\"]\n"
+        u"  -- withdrawn\n"
+        u"  | \"0.3\"     2024-04-30  #sha1:                  2.5e6      deprecated \"bad\"\n"
+        u"]\n";
+    EXPECT_EQ(dump(text),
+              "header: version 1\n"
+              "body:\n"
+              "  \"releases\": seq\n"
+              "    - map\n"
+              "      \"version\": text \"0.1\"\n"
+              "      \"date\": timestamp 2024-01-10\n"
+              "      \"commit\": hash \"sha1\" 0a1b2c3d\n"
+              "      \"size\": int 1048576\n"
+              "      \"notes\": null\n"
+              "    - map\n"
+              "      \"version\": text \"0.2\"\n"
+              "      \"date\": timestamp 2024-03-02\n"
+              "      \"commit\": hash \"sha1\" ffee\n"
+              "      \"size\": bytes 00ff\n"
+              "      \"notes\": seq\n"
+              "        - text \"fix\"\n"
+              "        - text \"speed\"\n"
+              "    - map\n"
+              "      \"version\": text \"0.3\"\n"
+              "      \"date\": timestamp 2024-04-30\n"
+              "      \"commit\": hash \"sha1\" \n"
+              "      \"size\": decimal 25e5\n"
+              "      \"notes\": (deprecated) text \"bad\"\n");
+}
+
+TEST(ParserRealistic, NestedSections) {
+    const std::u16string text =
+        u"server {\n"
+        u"  -- listening\n"
+        u"  http { port 8080, hosts [\"a\", \"b\"] }\n"
+        u"  tls {\n"
+        u"    cert ~b64:AAEC\n"
+        u"    ciphers [:aes, :chacha]\n"
+        u"    pinned @primary deprecated #sha256:00\n"
+        u"  }\n"
+        u"  limits { \"max body\" 1e6f, ratio -0.5, huge 18446744073709551616 }\n"
+        u"  later !v2 { anything [1, 2] }\n"
+        u"}\n";
+    EXPECT_EQ(dump(text),
+              "body:\n"
+              "  \"server\": map\n"
+              "    -- listening\n"
+              "    \"http\": map\n"
+              "      \"port\": int 8080\n"
+              "      \"hosts\": seq\n"
+              "        - text \"a\"\n"
+              "        - text \"b\"\n"
+              "    \"tls\": map\n"
+              "      \"cert\": bytes 000102\n"
+              "      \"ciphers\": seq\n"
+              "        - symbol \"aes\"\n"
+              "        - symbol \"chacha\"\n"
+              "      \"pinned\": (@primary deprecated) hash \"sha256\" 00\n"
+              "    \"limits\": map\n"
+              "      \"max body\": float 1e+06\n"
+              "      \"ratio\": decimal -5e-1\n"
+              "      \"huge\": int 18446744073709551616\n"
+              "    \"later\": extension \"v2\"\n");
+}
+
+}  // namespace
+}  // namespace veltrin::vardel

@@ -13,7 +13,8 @@ namespace veltrin::tool {
 
 int vardelCommand(CommandContext& context) {
     const auto& args = context.args;
-    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') throw UsageError("");
+    if (args.size() != 1 || args[0].empty() || args[0][0] == '-')
+        throw UsageError("");
     const std::string content = readWholeFile(resolvePath(context, args[0]));
     const auto source = vardel::DocumentSource::read(vardel::fromUtf8(content));
     if (const auto says = source.says()) {
