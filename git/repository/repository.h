@@ -33,6 +33,7 @@ namespace veltrin {
 
 class Attributes;
 class CommitGraph;
+struct RepositoryStatus;
 
 class Repository {
 public:
@@ -113,6 +114,11 @@ public:
     std::optional<std::string> branchNamed(std::string_view name) const;
     // The current branch's short name, else HEAD's hex, else "an unborn branch".
     std::string describeHeadPosition() const;
+
+    // ---- Status (git/worktree/status.cpp, library veltrin::git_status) ----
+    // statusOf(*this) with untracked paths: HEAD tree, index and work tree
+    // compared. StateError for a bare repository.
+    RepositoryStatus status();
 
     // Closes every open pack file of the object store and its alternates.
     void close();

@@ -1,0 +1,607 @@
+#include "git/worktree/status.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "git/base/errors.h"
+#include "git/base/utf8.h"
+#include "git/fs/git_fs_exception.h"
+#include "git/index/git_index.h"
+#include "git/objects/git_object.h"
+#include "git/objects/sha1.h"
+#include "git/repository/repository.h"
+#include "git/repository/repository_layout.h"
+#include "git/worktree/attributes.h"
+#include "git/worktree/ignore_rules.h"
+
+namespace veltrin {
+namespace {
+
+namespace fs = std::filesystem;
+
+RepositoryStatus computeStatus(Repository& repository, bool includeUntracked, int depth);
+
+[[noreturn]] void failWith(int error, const std::string& path) {
+    throw GitFsException(std::strerror(error), path);
+}
+
+// ---- File access ----
+//
+// Status makes one metadata call per tracked file and lists every folder of
+// the work tree, so it talks to the system directly with plain C strings
+// instead of building a path object per call. Failures surface as
+// GitFsException like every other file access.
+
+enum class PathKind { missing, regular, link, directory, other };
+
+struct PathStat {
+    PathKind kind = PathKind::missing;
+    std::int64_t mtimeSeconds = 0;
+    std::uint64_t size = 0;
+};
+
+PathStat statPath(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {};
+        failWith(errno, path);
+    }
+    PathStat out;
+    out.mtimeSeconds = st.st_mtim.tv_sec;
+    out.size = static_cast<std::uint64_t>(st.st_size);
+    if (S_ISREG(st.st_mode))
+        out.kind = PathKind::regular;
+    else if (S_ISLNK(st.st_mode))
+        out.kind = PathKind::link;
+    else if (S_ISDIR(st.st_mode))
+        out.kind = PathKind::directory;
+    else
+        out.kind = PathKind::other;
+    return out;
+}
+
+Bytes readRegularFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        failWith(errno, path);
+    Bytes out;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        out.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const auto n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            ::close(fd);
+            failWith(error, path);
+        }
+        if (n == 0)
+            break;
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+// A link's content is its target text, as git stores it.
+Bytes readLinkTarget(const std::string& path, std::uint64_t sizeHint) {
+    std::string out(std::max<std::uint64_t>(sizeHint, 64) + 1, '\0');
+    for (;;) {
+        const auto n = ::readlink(path.c_str(), out.data(), out.size());
+        if (n < 0)
+            failWith(errno, path);
+        if (static_cast<std::size_t>(n) < out.size()) {
+            out.resize(static_cast<std::size_t>(n));
+            return out;
+        }
+        out.resize(out.size() * 2);
+    }
+}
+
+struct DirEntry {
+    std::string name;
+    PathKind kind;
+};
+
+// The entries of a folder in the order the system gives them; nothing when
+// it does not exist.
+std::vector<DirEntry> listFolder(const std::string& path) {
+    std::vector<DirEntry> out;
+    DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
+    if (!dir) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return out;
+        failWith(errno, path);
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            const int error = errno;
+            ::closedir(dir);
+            if (error != 0)
+                failWith(error, path);
+            return out;
+        }
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        PathKind kind;
+        switch (entry->d_type) {
+            case DT_REG:
+                kind = PathKind::regular;
+                break;
+            case DT_LNK:
+                kind = PathKind::link;
+                break;
+            case DT_DIR:
+                kind = PathKind::directory;
+                break;
+            case DT_UNKNOWN:
+                kind = statPath(path + "/" + name).kind;
+                break;
+            default:
+                kind = PathKind::other;
+                break;
+        }
+        out.push_back({name, kind});
+    }
+}
+
+// ---- Comparing HEAD with the index ----
+
+struct FlatEntry {
+    std::string path;
+    FileMode mode;
+    ObjectId id;
+};
+
+void flatten(const Repository& repository, const Tree& tree, const std::string& prefix,
+             std::vector<FlatEntry>& out) {
+    for (const auto& entry : tree.entries) {
+        std::string path = prefix + decodeUtf8Lossy(entry.name);
+        if (entry.mode == FileMode::tree) {
+            const auto subtree = repository.objects().readTyped<Tree>(entry.id);
+            flatten(repository, subtree, path + "/", out);
+        } else {
+            out.push_back({std::move(path), entry.mode, entry.id});
+        }
+    }
+}
+
+std::string octal(std::uint32_t mode) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%o", mode);
+    return buffer;
+}
+
+// ---- Comparing the index with the work tree ----
+
+// Metadata of every path, on a few threads for large indexes. Each thread
+// writes only its own slots; all are joined before this returns, and the
+// first failure is rethrown.
+std::vector<PathStat> statAll(const std::vector<std::string>& paths) {
+    std::vector<PathStat> out(paths.size());
+    const std::size_t count = paths.size();
+    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    threads = std::min<unsigned>(threads, 8);
+    if (count < 4096 || threads == 1) {
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = statPath(paths[i]);
+        return out;
+    }
+    std::vector<std::exception_ptr> errors(threads);
+    std::vector<std::thread> pool;
+    const std::size_t chunk = (count + threads - 1) / threads;
+    for (unsigned t = 0; t < threads; ++t) {
+        const std::size_t begin = t * chunk;
+        const std::size_t end = std::min(count, begin + chunk);
+        if (begin >= end)
+            break;
+        pool.emplace_back([&, t, begin, end] {
+            try {
+                for (std::size_t i = begin; i < end; ++i)
+                    out[i] = statPath(paths[i]);
+            } catch (...) {
+                errors[t] = std::current_exception();
+            }
+        });
+    }
+    for (auto& thread : pool)
+        thread.join();
+    for (const auto& error : errors) {
+        if (error)
+            std::rethrow_exception(error);
+    }
+    return out;
+}
+
+// The Git directory a submodule folder's ".git" names, if any.
+std::optional<fs::path> submoduleGitDir(const fs::path& folder) {
+    const auto dotGit = folder / ".git";
+    const auto kind = statPath(dotGit.string()).kind;
+    if (kind == PathKind::directory)
+        return dotGit;
+    if (kind != PathKind::regular)
+        return std::nullopt;
+    auto text = readRegularFile(dotGit.string());
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.pop_back();
+    if (text.rfind("gitdir:", 0) != 0)
+        return std::nullopt;
+    std::string target = text.substr(7);
+    target.erase(0, target.find_first_not_of(" \t\r\n"));
+    fs::path path(target);
+    return path.is_absolute() ? path : folder / path;
+}
+
+// A checked-out submodule differs when its HEAD is not the recorded commit
+// or its own status is not empty; an empty or uninitialised folder does
+// not differ.
+bool submoduleDiffers(const fs::path& folder, const ObjectId& recorded, int depth) {
+    const auto gitDir = submoduleGitDir(folder);
+    if (!gitDir || !looksLikeGitDirectory(*gitDir))
+        return false;
+    auto sub = Repository::at(*gitDir, folder);
+    const auto head = sub.headId();
+    if (!head || *head != recorded)
+        return true;
+    if (depth > 8)
+        return false;
+    return !computeStatus(sub, true, depth + 1).entries.empty();
+}
+
+// ---- Walking the work tree for untracked paths ----
+
+class Walker {
+public:
+    Walker(std::string top, const std::unordered_set<std::string_view>& tracked,
+           const std::unordered_set<std::string_view>& trackedFolders)
+        : top_(std::move(top)), tracked_(tracked), trackedFolders_(trackedFolders) {}
+
+    // Appends the untracked paths below `directory` ("" or ending in "/")
+    // to `out`; with `firstOnly`, stops after the first one.
+    void walk(const std::string& directory, const IgnoreRules& rules, std::vector<std::string>& out,
+              bool firstOnly) {
+        const std::string diskPath = directory.empty() ? top_ : top_ + "/" + directory;
+        auto entries = listFolder(diskPath);
+        const IgnoreRules* active = &rules;
+        std::optional<IgnoreRules> nested;
+        if (!directory.empty()) {
+            for (const auto& entry : entries) {
+                if (entry.name == ".gitignore" &&
+                    (entry.kind == PathKind::regular || entry.kind == PathKind::link)) {
+                    nested = rules;
+                    nested->addFile(diskPath + "/.gitignore",
+                                    directory.substr(0, directory.size() - 1));
+                    active = &*nested;
+                    break;
+                }
+            }
+        }
+        for (const auto& entry : entries) {
+            if (directory.empty() && entry.name == ".git")
+                continue;
+            std::string path = directory + entry.name;
+            if (entry.kind != PathKind::directory) {
+                if (!tracked_.count(path) && active->decide(path, false) != true) {
+                    out.push_back(std::move(path));
+                    if (firstOnly)
+                        return;
+                }
+                continue;
+            }
+            // A tracked folder path is a submodule: its content is its own.
+            if (tracked_.count(path))
+                continue;
+            if (active->decide(path, true) == true)
+                continue;
+            const bool nestedRepository =
+                statPath(top_ + "/" + path + "/.git").kind != PathKind::missing;
+            if (nestedRepository || !trackedFolders_.count(path)) {
+                bool report = nestedRepository;
+                if (!report) {
+                    std::vector<std::string> found;
+                    walk(path + "/", *active, found, true);
+                    report = !found.empty();
+                }
+                if (report) {
+                    out.push_back(path + "/");
+                    if (firstOnly)
+                        return;
+                }
+            } else {
+                walk(path + "/", *active, out, firstOnly);
+                if (firstOnly && !out.empty())
+                    return;
+            }
+        }
+    }
+
+private:
+    std::string top_;
+    const std::unordered_set<std::string_view>& tracked_;
+    const std::unordered_set<std::string_view>& trackedFolders_;
+};
+
+char letter(const std::optional<ChangeKind>& change) {
+    if (!change)
+        return ' ';
+    switch (*change) {
+        case ChangeKind::added:
+            return 'A';
+        case ChangeKind::deleted:
+            return 'D';
+        case ChangeKind::modified:
+            return 'M';
+        case ChangeKind::typeChanged:
+            return 'T';
+        case ChangeKind::renamed:
+            return 'R';
+    }
+    return ' ';
+}
+
+}  // namespace
+
+bool utf16PathLess(std::string_view a, std::string_view b) {
+    const auto n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x == y)
+            continue;
+        // Lead bytes of U+E000..U+FFFF against those of the supplementary
+        // planes (surrogate pairs, which sort lower in UTF-16).
+        const bool xHighBmp = x == 0xEE || x == 0xEF;
+        const bool yHighBmp = y == 0xEE || y == 0xEF;
+        const bool xSupplementary = x >= 0xF0 && x <= 0xF4;
+        const bool ySupplementary = y >= 0xF0 && y <= 0xF4;
+        if (xHighBmp && ySupplementary)
+            return false;
+        if (xSupplementary && yHighBmp)
+            return true;
+        return x < y;
+    }
+    return a.size() < b.size();
+}
+
+std::string StatusEntry::code() const {
+    if (conflicted)
+        return "UU";
+    if (untracked)
+        return "??";
+    return {letter(staged), letter(unstaged)};
+}
+
+std::string StatusEntry::toString() const {
+    return code() + " " + path;
+}
+
+FileState StatusEntry::fileState() const {
+    if (conflicted)
+        return FileState::conflicted;
+    if (untracked)
+        return FileState::untracked;
+    if (unstaged)
+        return fileStateOf(unstaged);
+    return fileStateOf(staged);
+}
+
+std::vector<StatusEntry> RepositoryStatus::untracked() const {
+    std::vector<StatusEntry> out;
+    for (const auto& entry : entries) {
+        if (entry.untracked)
+            out.push_back(entry);
+    }
+    return out;
+}
+
+std::string RepositoryStatus::toString() const {
+    std::string out;
+    for (const auto& entry : entries) {
+        if (!out.empty())
+            out += '\n';
+        out += entry.toString();
+    }
+    return out;
+}
+
+namespace {
+
+RepositoryStatus computeStatus(Repository& repository, bool includeUntracked, int depth) {
+    if (!repository.workTree())
+        throw StateError("a bare repository has no working tree to compare");
+    const std::string top = repository.workTree()->string();
+
+    // 1. The index and the second it was written in.
+    const auto indexFile = (repository.gitDir() / "index").string();
+    const auto indexStat = statPath(indexFile);
+    std::optional<std::int64_t> indexTime;
+    GitIndex index;
+    if (indexStat.kind != PathKind::missing) {
+        indexTime = indexStat.mtimeSeconds;
+        if (auto opened = repository.index())
+            index = std::move(*opened);
+    }
+
+    // 2. HEAD's tree, flattened.
+    std::vector<FlatEntry> head;
+    if (const auto headId = repository.refs().resolve("HEAD")) {
+        if (const auto tree = repository.treeOf(*headId))
+            flatten(repository, *tree, "", head);
+    }
+
+    // 3. Conflicted paths and stage-0 entries.
+    std::unordered_set<std::string_view> conflicted;
+    std::vector<const IndexEntry*> ordinary;
+    std::unordered_map<std::string_view, const IndexEntry*> byPath;
+    ordinary.reserve(index.entries.size());
+    byPath.reserve(index.entries.size());
+    for (const auto& entry : index.entries) {
+        if (entry.stage != MergeStage::ordinary) {
+            conflicted.insert(entry.path);
+        } else {
+            ordinary.push_back(&entry);
+            byPath.emplace(entry.path, &entry);
+        }
+    }
+
+    struct Change {
+        std::optional<ChangeKind> staged;
+        std::optional<ChangeKind> unstaged;
+    };
+    std::unordered_map<std::string_view, Change> changes;
+
+    // 4. Staged pass: HEAD paths, then index paths not in HEAD.
+    std::unordered_set<std::string_view> inHead;
+    inHead.reserve(head.size());
+    for (const auto& flat : head) {
+        inHead.insert(flat.path);
+        if (conflicted.count(flat.path))
+            continue;
+        const auto found = byPath.find(flat.path);
+        if (found == byPath.end()) {
+            changes[flat.path].staged = ChangeKind::deleted;
+            continue;
+        }
+        const IndexEntry& entry = *found->second;
+        if (entry.intentToAdd)
+            continue;
+        if (entry.id != flat.id) {
+            changes[flat.path].staged = ChangeKind::modified;
+        } else if (modeText(flat.mode) != modeText(parseFileMode(octal(entry.mode)))) {
+            changes[flat.path].staged = ChangeKind::typeChanged;
+        }
+    }
+    for (const IndexEntry* entry : ordinary) {
+        // An intent-to-add entry records no content yet: it shows in the
+        // work-tree column only.
+        if (inHead.count(entry->path) || conflicted.count(entry->path) || entry->intentToAdd)
+            continue;
+        changes[entry->path].staged = ChangeKind::added;
+    }
+
+    // 5. Work-tree pass.
+    std::vector<const IndexEntry*> candidates;
+    std::vector<std::string> diskPaths;
+    candidates.reserve(ordinary.size());
+    diskPaths.reserve(ordinary.size());
+    for (const IndexEntry* entry : ordinary) {
+        if (entry->skipWorktree || conflicted.count(entry->path))
+            continue;
+        candidates.push_back(entry);
+        diskPaths.push_back(top + "/" + entry->path);
+    }
+    const auto stats = statAll(diskPaths);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const IndexEntry& entry = *candidates[i];
+        const PathStat& st = stats[i];
+        std::optional<ChangeKind> change;
+        if (entry.mode == 0160000 && st.kind == PathKind::directory) {
+            if (!entry.intentToAdd && submoduleDiffers(diskPaths[i], entry.id, depth))
+                change = ChangeKind::modified;
+        } else if (st.kind != PathKind::regular && st.kind != PathKind::link) {
+            change = ChangeKind::deleted;
+        } else if (entry.intentToAdd) {
+            change = ChangeKind::added;
+        } else {
+            const bool racy = indexTime && std::int64_t(entry.mtimeSeconds) >= *indexTime;
+            if (!racy && st.mtimeSeconds == std::int64_t(entry.mtimeSeconds) &&
+                st.size == entry.size)
+                continue;
+            Bytes content;
+            if (st.kind == PathKind::link) {
+                content = readLinkTarget(diskPaths[i], st.size);
+            } else {
+                content = readRegularFile(diskPaths[i]);
+                const auto conversion = repository.attributes().conversionFor(entry.path, content);
+                if (conversion != EolConversion::none)
+                    content = toStorage(content, conversion);
+            }
+            if (hashObject(ObjectKind::blob, content) != entry.id)
+                change = ChangeKind::modified;
+        }
+        if (change)
+            changes[entry.path].unstaged = change;
+    }
+
+    // 6. Untracked pass.
+    std::vector<std::string> untracked;
+    if (includeUntracked) {
+        std::unordered_set<std::string_view> tracked;
+        std::unordered_set<std::string_view> trackedFolders;
+        tracked.reserve(index.entries.size());
+        for (const auto& entry : index.entries) {
+            // Conflicted paths count as tracked: they have index entries.
+            const std::string_view path = entry.path;
+            if (!tracked.insert(path).second)
+                continue;
+            for (auto slash = path.rfind('/'); slash != std::string_view::npos && slash > 0;
+                 slash = path.rfind('/', slash - 1)) {
+                if (!trackedFolders.insert(path.substr(0, slash)).second)
+                    break;
+            }
+        }
+        const auto rules =
+            loadIgnoreRules(*repository.workTree(), repository.gitDir(), repository.config());
+        Walker(top, tracked, trackedFolders).walk("", rules, untracked, false);
+    }
+
+    // 7. Assemble and sort.
+    RepositoryStatus status;
+    status.entries.reserve(changes.size() + conflicted.size() + untracked.size());
+    for (const auto& [path, change] : changes) {
+        StatusEntry entry;
+        entry.path = std::string(path);
+        entry.conflicted = conflicted.count(path) > 0;
+        if (!entry.conflicted) {
+            entry.staged = change.staged;
+            entry.unstaged = change.unstaged;
+        }
+        status.entries.push_back(std::move(entry));
+    }
+    for (const auto& path : conflicted) {
+        if (changes.count(path))
+            continue;
+        StatusEntry entry;
+        entry.path = std::string(path);
+        entry.conflicted = true;
+        status.entries.push_back(std::move(entry));
+    }
+    for (auto& path : untracked) {
+        StatusEntry entry;
+        entry.path = std::move(path);
+        entry.untracked = true;
+        status.entries.push_back(std::move(entry));
+    }
+    std::sort(
+        status.entries.begin(), status.entries.end(),
+        [](const StatusEntry& a, const StatusEntry& b) { return utf16PathLess(a.path, b.path); });
+    return status;
+}
+
+}  // namespace
+
+RepositoryStatus statusOf(Repository& repository, bool includeUntracked) {
+    return computeStatus(repository, includeUntracked, 0);
+}
+
+RepositoryStatus Repository::status() {
+    return statusOf(*this, true);
+}
+
+}  // namespace veltrin
