@@ -62,49 +62,66 @@ InternedLines intern(const std::vector<std::string>& a, const std::vector<std::s
     return result;
 }
 
-// The trace keeps, for each pass d, the diagonals [-(d-1), d-1] as they
-// were before the pass: only those are ever read back, so it grows with d^2
-// rather than with d times the whole diagonal array.
-using Trace = std::vector<std::vector<std::int32_t>>;
+// The direction taken on each diagonal of each pass: one bit per diagonal
+// k in [-d, d] (step 2) of pass d, so memory grows with d^2 / 2 bits. The
+// path found is replayed forward from these bits instead of being read back
+// from copies of the diagonal array.
+class DirectionTrace {
+public:
+    void beginPass(std::int64_t d) {
+        passStart_.push_back(bits_.size());
+        bits_.resize(bits_.size() + std::size_t(d + 1));
+    }
+    void set(std::int64_t d, std::int64_t k, bool down) { bits_[index(d, k)] = down; }
+    bool down(std::int64_t d, std::int64_t k) const { return bits_[index(d, k)]; }
+    std::int64_t passes() const { return std::int64_t(passStart_.size()); }
+
+private:
+    std::size_t index(std::int64_t d, std::int64_t k) const {
+        return passStart_[std::size_t(d)] + std::size_t((k + d) / 2);
+    }
+    std::vector<bool> bits_;
+    std::vector<std::size_t> passStart_;
+};
 
 bool stepsDown(std::int64_t k, std::int64_t d, const std::vector<std::int64_t>& v,
                std::int64_t offset) {
     return k == -d || (k != d && v[k - 1 + offset] < v[k + 1 + offset]);
 }
 
-std::vector<DiffLine> backtrack(const Trace& trace, const std::vector<std::string>& a,
-                                const std::vector<std::string>& b) {
-    std::vector<DiffLine> script;
-    std::int64_t x = std::int64_t(a.size()), y = std::int64_t(b.size());
-    for (std::int64_t d = std::int64_t(trace.size()) - 1; d >= 0; --d) {
-        const auto& v = trace[d];
-        // trace[d] holds the state before pass d: diagonals [-(d-1), d-1] at
-        // offset d - 1 (all zero for d = 0).
-        const auto lookup = [&](std::int64_t k) -> std::int64_t {
-            const auto i = k + d - 1;
-            return d == 0 || i < 0 || i >= std::int64_t(v.size()) ? 0 : v[i];
-        };
-        const auto k = x - y;
-        const bool down = k == -d || (k != d && lookup(k - 1) < lookup(k + 1));
-        const auto previous = down ? k + 1 : k - 1;
-        const auto prevX = lookup(previous);
-        const auto prevY = prevX - previous;
-        while (x > prevX && y > prevY) {
-            script.push_back({LineKind::context, a[x - 1], x, y});
-            --x;
-            --y;
-        }
-        if (d == 0)
-            break;
-        if (x == prevX) {
-            script.push_back({LineKind::inserted, b[y - 1], std::nullopt, y});
-            --y;
-        } else {
-            script.push_back({LineKind::deleted, a[x - 1], x, std::nullopt});
-            --x;
-        }
+// Walks the path back from (n, m) through the recorded directions to learn
+// the step of each pass, then replays it from (0, 0), following each snake
+// of equal lines: the same script as reading the furthest points back.
+std::vector<DiffLine> replay(const DirectionTrace& trace, const InternedLines& lines,
+                             const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    const auto last = trace.passes() - 1;
+    std::vector<bool> downAt(std::size_t(last + 1), false);
+    std::int64_t k = std::int64_t(a.size()) - std::int64_t(b.size());
+    for (std::int64_t d = last; d > 0; --d) {
+        downAt[std::size_t(d)] = trace.down(d, k);
+        k += downAt[std::size_t(d)] ? 1 : -1;
     }
-    std::reverse(script.begin(), script.end());
+    std::vector<DiffLine> script;
+    const std::int64_t n = std::int64_t(a.size()), m = std::int64_t(b.size());
+    std::int64_t x = 0, y = 0;
+    const auto snake = [&] {
+        while (x < n && y < m && lines.a[std::size_t(x)] == lines.b[std::size_t(y)]) {
+            script.push_back({LineKind::context, a[std::size_t(x)], x + 1, y + 1});
+            ++x;
+            ++y;
+        }
+    };
+    snake();
+    for (std::int64_t d = 1; d <= last; ++d) {
+        if (downAt[std::size_t(d)]) {
+            script.push_back({LineKind::inserted, b[std::size_t(y)], std::nullopt, y + 1});
+            ++y;
+        } else {
+            script.push_back({LineKind::deleted, a[std::size_t(x)], x + 1, std::nullopt});
+            ++x;
+        }
+        snake();
+    }
     return script;
 }
 
@@ -137,15 +154,13 @@ std::optional<std::vector<DiffLine>> editScript(const std::vector<std::string>& 
         return std::nullopt;
     const std::int64_t offset = max + 1;
     std::vector<std::int64_t> v(std::size_t(2 * max + 3), 0);
-    Trace trace;
+    DirectionTrace trace;
     for (std::int64_t d = 0; d <= max; ++d) {
-        if (d == 0) {
-            trace.emplace_back();
-        } else {
-            trace.emplace_back(v.begin() + (offset - (d - 1)), v.begin() + (offset + d));
-        }
+        trace.beginPass(d);
         for (std::int64_t k = -d; k <= d; k += 2) {
-            std::int64_t x = stepsDown(k, d, v, offset) ? v[k + 1 + offset] : v[k - 1 + offset] + 1;
+            const bool down = stepsDown(k, d, v, offset);
+            trace.set(d, k, down);
+            std::int64_t x = down ? v[k + 1 + offset] : v[k - 1 + offset] + 1;
             std::int64_t y = x - k;
             while (x < n && y < m && lines.a[x] == lines.b[y]) {
                 ++x;
@@ -153,7 +168,7 @@ std::optional<std::vector<DiffLine>> editScript(const std::vector<std::string>& 
             }
             v[k + offset] = x;
             if (x >= n && y >= m)
-                return backtrack(trace, oldLines, newLines);
+                return replay(trace, lines, oldLines, newLines);
         }
     }
     return std::nullopt;

@@ -22,7 +22,7 @@ std::vector<std::string> splitLines(BytesView data);
 // Every line of both texts in order as context, inserted or deleted lines,
 // or nothing when the texts differ by more than the edit bound. Among
 // scripts of equal length, deletions come before insertions.
-// Cost: time O((n + m) D), memory O(D^2) for an edit distance D.
+// Cost: time O((n + m) D), memory D^2 / 2 bits for an edit distance D.
 std::optional<std::vector<DiffLine>> editScript(const std::vector<std::string>& oldLines,
                                                 const std::vector<std::string>& newLines);
 

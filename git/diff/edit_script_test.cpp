@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace veltrin {
 namespace {
 
@@ -53,6 +55,66 @@ TEST(EditScript, NumbersEveryLine) {
         {LineKind::inserted, "d", std::nullopt, 3},
     };
     EXPECT_EQ(script, expected);
+}
+
+// The textbook form: one copy of the whole diagonal array per pass, read
+// back from the end. The bounded-memory implementation must give the same
+// script on every input.
+std::vector<DiffLine> referenceScript(const std::vector<std::string>& a,
+                                      const std::vector<std::string>& b) {
+    const long n = long(a.size()), m = long(b.size()), max = n + m, offset = max + 1;
+    std::vector<long> v(std::size_t(2 * max + 3), 0);
+    std::vector<std::vector<long>> trace;
+    const auto down = [](const std::vector<long>& w, long k, long d, long off) {
+        return k == -d || (k != d && w[k - 1 + off] < w[k + 1 + off]);
+    };
+    for (long d = 0; d <= max; ++d) {
+        trace.push_back(v);
+        for (long k = -d; k <= d; k += 2) {
+            long x = down(v, k, d, offset) ? v[k + 1 + offset] : v[k - 1 + offset] + 1;
+            long y = x - k;
+            while (x < n && y < m && a[x] == b[y])
+                ++x, ++y;
+            v[k + offset] = x;
+            if (x < n || y < m)
+                continue;
+            std::vector<DiffLine> script;
+            x = n, y = m;
+            for (long e = d; e >= 0; --e) {
+                const auto& w = trace[e];
+                const long kk = x - y;
+                const long previous = down(w, kk, e, offset) ? kk + 1 : kk - 1;
+                const long prevX = w[previous + offset], prevY = prevX - previous;
+                for (; x > prevX && y > prevY; --x, --y) {
+                    script.push_back({LineKind::context, a[x - 1], x, y});
+                }
+                if (e == 0)
+                    break;
+                if (x == prevX) {
+                    script.push_back({LineKind::inserted, b[y - 1], std::nullopt, y}), --y;
+                } else {
+                    script.push_back({LineKind::deleted, a[x - 1], x, std::nullopt}), --x;
+                }
+            }
+            std::reverse(script.begin(), script.end());
+            return script;
+        }
+    }
+    return {};
+}
+
+TEST(EditScript, SameScriptAsTheFullTrace) {
+    std::uint32_t seed = 12345;
+    const auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::string> a, b;
+        const auto alphabet = 2 + next() % 5;
+        for (auto i = next() % 30; i > 0; --i)
+            a.push_back(std::string(1, char('a' + next() % alphabet)));
+        for (auto i = next() % 30; i > 0; --i)
+            b.push_back(std::string(1, char('a' + next() % alphabet)));
+        ASSERT_EQ(editScript(a, b), referenceScript(a, b)) << round;
+    }
 }
 
 TEST(EditScript, GivesUpBeyondTheBound) {
