@@ -23,8 +23,8 @@ namespace veltrin::highlight {
 // were several given, `nest` goes before `exit`, and `exit` before `enter`.
 struct RuleAction {
     std::optional<int> enter = std::nullopt;  // switch to this mode, nesting depth 0
-    bool nest = false;         // raise the nesting depth by one
-    bool exit = false;         // lower the depth by one, or at depth 0 go to mode 0
+    bool nest = false;                        // raise the nesting depth by one
+    bool exit = false;                        // lower the depth by one, or at depth 0 go to mode 0
 };
 
 // One alternative of a mode: a pattern (ECMAScript dialect, Unicode mode,

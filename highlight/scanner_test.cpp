@@ -164,7 +164,7 @@ TEST(Scanner, ReusedTokenVectorIsCleared) {
 // gives the same tokens and states through the joined alternation as rule
 // by rule, and the tokens always tile the line.
 TEST(Scanner, JoinedAlternationAgreesWithRuleByRule) {
-    std::vector<const Grammar*> grammars;
+    std::vector<const Grammar*> grammars = {&testGrammar()};
     for (const Grammar& g : clikeGrammars())
         grammars.push_back(&g);
     for (const Grammar* g : {&shellGrammar(), &pythonGrammar(), &markdownGrammar(), &yamlGrammar(),
