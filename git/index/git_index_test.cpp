@@ -38,10 +38,31 @@ protected:
     testing::TempDir dir;
 };
 
+// `git ls-files -s --debug` without its "flags:" fields (git prints its
+// in-memory flags there, not the file's).
+std::string debugListing(const GitIndex& index) {
+    std::string out;
+    for (const auto& e : index.entries) {
+        out += e.toString() + "\n  ctime: " + std::to_string(e.ctimeSeconds) + ":" +
+               std::to_string(e.ctimeNanoseconds) + "\n  mtime: " + std::to_string(e.mtimeSeconds) +
+               ":" + std::to_string(e.mtimeNanoseconds) + "\n  dev: " + std::to_string(e.dev) +
+               "\tino: " + std::to_string(e.ino) + "\n  uid: " + std::to_string(e.uid) +
+               "\tgid: " + std::to_string(e.gid) + "\n  size: " + std::to_string(e.size) + "\n";
+    }
+    return out;
+}
+
+std::string withoutFlags(std::string text) {
+    for (auto at = text.find("\tflags: "); at != std::string::npos; at = text.find("\tflags: ", at))
+        text.erase(at, text.find('\n', at) - at);
+    return text;
+}
+
 TEST_F(GitIndexInterop, ReadsGitsVersion3Index) {
     const auto index = GitIndex::open(indexPath());
     ASSERT_TRUE(index);
     EXPECT_EQ(listing(*index), git(dir.path(), {"ls-files", "-s"}));
+    EXPECT_EQ(debugListing(*index), withoutFlags(git(dir.path(), {"ls-files", "-s", "--debug"})));
     for (const auto& entry : index->entries) {
         EXPECT_EQ(entry.intentToAdd, entry.path == "new.txt") << entry.path;
         EXPECT_EQ(entry.skipWorktree, entry.path == "hidden.txt") << entry.path;
