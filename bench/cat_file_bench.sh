@@ -75,6 +75,9 @@ results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
 git, ours = results["git"]["median"], results["veltrin"]["median"]
 git_kib, our_kib = int(sys.argv[2]), int(sys.argv[3])
 print("median wall time: git %.3f s, veltrin %.3f s, ratio %.2f (target <= 1.30)" % (git, ours, ours / git))
+cpu = lambda r: r["user"] + r["system"]
+print("mean cpu time (user+sys): git %.3f s, veltrin %.3f s, ratio %.2f"
+      % (cpu(results["git"]), cpu(results["veltrin"]), cpu(results["veltrin"]) / cpu(results["git"])))
 print("peak memory: git %.1f MiB, veltrin %.1f MiB, ratio %.2f (target <= 2.00)"
       % (git_kib / 1024, our_kib / 1024, our_kib / git_kib))
 PY

@@ -91,19 +91,40 @@ private:
     Bytes buffer_;
 };
 
-void printAll(const ObjectStore& store, Printer& printer, std::unordered_set<ObjectId>& seen) {
+// The places already walked, in lookup order: an id found in one of them
+// was printed from there (the store's own lookup would answer it first).
+struct Walked {
+    std::unordered_set<ObjectId> loose;
+    std::vector<const PackFile*> packs;
+
+    bool has(const ObjectId& id) const {
+        if (!loose.empty() && loose.count(id))
+            return true;
+        for (const auto* pack : packs) {
+            if (pack->contains(id))
+                return true;
+        }
+        return false;
+    }
+};
+
+void printAll(const ObjectStore& store, Printer& printer, Walked& walked) {
     for (const auto& id : store.loose().listAll()) {
-        if (!seen.insert(id).second)
+        if (walked.has(id))
             continue;
         const auto object = store.loose().read(id);
         if (object)
             printer.print(id, object->kind, object->content.size(), object->content);
+        walked.loose.insert(id);
     }
     for (const auto& pack : store.packs()) {
         const auto& index = pack->index();
         for (const auto position : index.positionsByOffset()) {
             const auto id = index.idAt(position);
-            if (!seen.insert(id).second)
+            // The index is sorted, so a repeated id sits next to itself.
+            if (position > 0 && index.idAt(position - 1) == id)
+                continue;
+            if (walked.has(id))
                 continue;
             const auto offset = index.offsetAt(position);
             if (printer.contents()) {
@@ -114,9 +135,10 @@ void printAll(const ObjectStore& store, Printer& printer, std::unordered_set<Obj
                 printer.print(id, info.kind, info.size, {});
             }
         }
+        walked.packs.push_back(pack.get());
     }
     for (const auto& alternate : store.alternates())
-        printAll(alternate, printer, seen);
+        printAll(alternate, printer, walked);
 }
 
 }  // namespace
@@ -144,8 +166,8 @@ int catFileCommand(CommandContext& context) {
     auto store = ObjectStore::open(findObjectsDirectory(context.directory));
     Printer printer(context.out, *contents);
     if (all) {
-        std::unordered_set<ObjectId> seen;
-        printAll(store, printer, seen);
+        Walked walked;
+        printAll(store, printer, walked);
         return 0;
     }
     std::string line;
