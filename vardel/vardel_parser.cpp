@@ -98,6 +98,14 @@ bool isBoundaryToken(TokenType t) {
            t == TokenType::eof;
 }
 
+#define VARDEL_NOINLINE [[gnu::noinline]]
+
+// Recursive descent over the tokens, pulled from the lexer with up to two
+// tokens of look-ahead. The functions on the recursive path (annotatedValue,
+// value, mapValue, pairsUntil, sequenceOrTable, table, extensionValue) keep
+// their frames small: tokens, scalar values and error texts are handled in
+// functions kept out of line, so that the deepest nesting allowed stays
+// well within a thread's stack.
 class Parser {
 public:
     explicit Parser(std::u16string_view text) : lexer_(text) {}
@@ -109,39 +117,82 @@ public:
         skipSeparators(nullptr);
         document.body = VMap{pairsUntil(false)};
         if (current().type != TokenType::eof)
-            fail("expected end of document", current());
+            fail("expected end of document");
         return document;
     }
 
 private:
     const Token& current() { return lookAhead(0); }
 
-    const Token& lookAhead(std::size_t n) {
+    VARDEL_NOINLINE const Token& lookAhead(std::size_t n) {
         while (ahead_.size() <= n)
             ahead_.push_back(lexer_.next());
         return ahead_[n];
     }
 
-    Token take() {
+    VARDEL_NOINLINE Token take() {
         lookAhead(0);
         Token token = std::move(ahead_.front());
         ahead_.pop_front();
         return token;
     }
 
-    [[noreturn]] static void fail(std::string message, const Token& at) {
+    // Consumes the current token and gives its text.
+    VARDEL_NOINLINE std::u16string takeText() { return std::move(take().text); }
+
+    VARDEL_NOINLINE void drop() {
+        lookAhead(0);
+        ahead_.pop_front();
+    }
+
+    [[noreturn]] VARDEL_NOINLINE static void failAt(std::string message, const Token& at) {
         throw VardelException(std::move(message), at.line, at.column);
+    }
+
+    // Fails at the current token.
+    [[noreturn]] VARDEL_NOINLINE void fail(const char* message) { failAt(message, current()); }
+
+    [[noreturn]] VARDEL_NOINLINE void failQuoted(const char* before, const std::u16string& name) {
+        failAt(before + toUtf8(name) + "\"", current());
+    }
+
+    [[noreturn]] VARDEL_NOINLINE void failNoValue(const std::vector<Annotation>& annotations) {
+        if (annotations.empty())
+            fail("expected a value");
+        const std::string name = toUtf8(annotations.back().name);
+        failAt(
+            "annotation \"" + name + "\" has no value \xE2\x80\x94 did you mean \":" + name + "\"?",
+            current());
+    }
+
+    [[noreturn]] VARDEL_NOINLINE void failCells(const char* before, std::size_t count) {
+        failAt(before + std::to_string(count) + " cells", current());
     }
 
     // Skips separators and comments, adding the comments' texts to
     // `comments` when given.
-    void skipSeparators(std::vector<std::u16string>* comments) {
+    VARDEL_NOINLINE void skipSeparators(std::vector<std::u16string>* comments) {
         while (isSeparatorOrComment(current().type)) {
-            Token token = take();
-            if (comments && token.type == TokenType::comment) {
-                comments->push_back(std::move(token.text));
+            if (comments && current().type == TokenType::comment) {
+                comments->push_back(takeText());
+            } else {
+                drop();
             }
         }
+    }
+
+    // Checks the current token as the key of a pair of a map with `keys`
+    // and consumes it.
+    VARDEL_NOINLINE std::u16string takeKey(std::unordered_set<std::u16string>& keys) {
+        const TokenType type = current().type;
+        if (type != TokenType::word && type != TokenType::string) {
+            fail("expected a map key (bare word or string)");
+        }
+        if (keys.contains(current().text))
+            failQuoted("duplicate key \"", current().text);
+        std::u16string key = takeText();
+        keys.insert(key);
+        return key;
     }
 
     std::vector<MapEntry> pairsUntil(bool inBraces) {
@@ -153,74 +204,98 @@ private:
             const TokenType type = current().type;
             if ((inBraces && type == TokenType::rightBrace) || type == TokenType::eof)
                 break;
-            if (type != TokenType::word && type != TokenType::string) {
-                fail("expected a map key (bare word or string)", current());
-            }
-            if (keys.contains(current().text)) {
-                fail("duplicate key \"" + toUtf8(current().text) + "\"", current());
-            }
-            Token key = take();
-            keys.insert(key.text);
-            VValue value = annotatedValue();
-            entries.push_back(MapEntry{std::move(key.text), std::move(value), std::move(comments)});
+            MapEntry& entry = entries.emplace_back();
+            entry.key = takeKey(keys);
+            entry.comments = std::move(comments);
             comments.clear();
+            entry.value = annotatedValue();
             const TokenType after = current().type;
             if (!isSeparatorOrComment(after) && after != TokenType::eof &&
                 !(inBraces && after == TokenType::rightBrace)) {
-                fail("expected a newline or comma after the key-value pair", current());
+                fail("expected a newline or comma after the key-value pair");
             }
         }
         return entries;
     }
 
-    VValue annotatedValue() {
+    // Collects the annotations before a value.
+    VARDEL_NOINLINE std::vector<Annotation> annotations() {
         std::vector<Annotation> annotations;
         while (true) {
             const TokenType type = current().type;
             if (type == TokenType::word) {
-                annotations.push_back({Annotation::Kind::symbolAnnotation, take().text});
+                annotations.push_back({Annotation::Kind::symbolAnnotation, takeText()});
             } else if (type == TokenType::identifier && !isBoundaryToken(lookAhead(1).type)) {
-                annotations.push_back({Annotation::Kind::identifierAnnotation, take().text});
+                annotations.push_back({Annotation::Kind::identifierAnnotation, takeText()});
             } else {
                 break;
             }
         }
-        if (isBoundaryToken(current().type)) {
-            if (annotations.empty())
-                fail("expected a value", current());
-            const std::string name = toUtf8(annotations.back().name);
-            fail("annotation \"" + name + "\" has no value \xE2\x80\x94 did you mean \":" + name +
-                     "\"?",
-                 current());
-        }
-        VValue inner = value();
-        if (annotations.empty())
-            return inner;
-        return VAnnotated(std::move(annotations), std::move(inner));
+        if (isBoundaryToken(current().type))
+            failNoValue(annotations);
+        return annotations;
     }
+
+    VARDEL_NOINLINE static VValue annotate(std::vector<Annotation>&& annotations, VValue&& value) {
+        return VAnnotated(std::move(annotations), std::move(value));
+    }
+
+    VARDEL_NOINLINE VValue annotatedValue() {
+        std::vector<Annotation> found = annotations();
+        if (found.empty())
+            return value();
+        return annotate(std::move(found), value());
+    }
+
+    // Counts one level of nesting for as long as it lives.
+    struct DepthGuard {
+        explicit DepthGuard(int& depth) : depth(++depth) {}
+        ~DepthGuard() { --depth; }
+        int& depth;
+    };
 
     VValue value() {
         if (depth_ >= kMaxNestingDepth) {
-            fail("nesting deeper than " + std::to_string(kMaxNestingDepth), current());
+            failAt("nesting deeper than " + std::to_string(kMaxNestingDepth), current());
         }
-        ++depth_;
-        VValue result = valueInner();
-        --depth_;
-        return result;
-    }
-
-    VValue valueInner() {
-        Token token = take();
-        switch (token.type) {
-            case TokenType::leftBrace: {
-                VMap map{pairsUntil(true)};
-                if (current().type != TokenType::rightBrace)
-                    fail("expected '}'", current());
-                take();
-                return map;
-            }
+        const DepthGuard guard(depth_);
+        switch (current().type) {
+            case TokenType::leftBrace:
+                return mapValue();
             case TokenType::leftBracket:
                 return sequenceOrTable();
+            case TokenType::extension:
+                return extensionValue();
+            default:
+                return scalarValue();
+        }
+    }
+
+    VARDEL_NOINLINE VValue mapValue() {
+        drop();
+        VMap map{pairsUntil(true)};
+        if (current().type != TokenType::rightBrace)
+            fail("expected '}'");
+        drop();
+        return map;
+    }
+
+    VARDEL_NOINLINE VValue extensionValue() {
+        const std::int64_t line = current().line;
+        const std::int64_t column = current().column;
+        VExtension extension{takeText()};
+        if (isBoundaryToken(current().type)) {
+            throw VardelException("extension !" + toUtf8(extension.name) + " needs a value", line,
+                                  column);
+        }
+        annotatedValue();
+        return extension;
+    }
+
+    // Every value that holds no other value.
+    VARDEL_NOINLINE VValue scalarValue() {
+        Token token = take();
+        switch (token.type) {
             case TokenType::string:
                 return VText{std::move(token.text)};
             case TokenType::timestamp:
@@ -237,12 +312,6 @@ private:
                 return VBytes{std::move(token.bytes)};
             case TokenType::number:
                 return numberValue(token.text);
-            case TokenType::extension:
-                if (isBoundaryToken(current().type)) {
-                    fail("extension !" + toUtf8(token.text) + " needs a value", token);
-                }
-                annotatedValue();
-                return VExtension{std::move(token.text)};
             case TokenType::trueLiteral:
                 return VBool{true};
             case TokenType::falseLiteral:
@@ -256,73 +325,84 @@ private:
             case TokenType::negativeInf:
                 return VFloat{-std::numeric_limits<double>::infinity()};
             default:
-                fail("expected a value", token);
+                failAt("expected a value", token);
         }
     }
 
-    VValue sequenceOrTable() {
+    VARDEL_NOINLINE VValue sequenceOrTable() {
+        drop();
         skipSeparators(nullptr);
         if (current().type == TokenType::pipe) {
-            take();
+            drop();
             return table();
         }
+        return sequence();
+    }
+
+    VARDEL_NOINLINE VValue sequence() {
         VSeq seq;
         while (true) {
             const TokenType type = current().type;
             if (type == TokenType::rightBracket) {
-                take();
+                drop();
                 return seq;
             }
             if (type == TokenType::eof)
-                fail("unterminated sequence; expected ']'", current());
+                fail("unterminated sequence; expected ']'");
             seq.items.push_back(annotatedValue());
             const TokenType after = current().type;
             if (!isSeparatorOrComment(after) && after != TokenType::rightBracket) {
-                fail("expected a newline or comma between sequence values", current());
+                fail("expected a newline or comma between sequence values");
             }
             skipSeparators(nullptr);
         }
     }
 
-    VValue table() {
+    // Reads the column names of a table's header row.
+    VARDEL_NOINLINE std::vector<std::u16string> tableColumns() {
         std::vector<std::u16string> columns;
         std::unordered_set<std::u16string> seen;
         while (!isSeparatorOrComment(current().type)) {
-            const Token& name = current();
-            if (name.type != TokenType::word && name.type != TokenType::string) {
-                fail("table headers must be bare or quoted keys", name);
+            const TokenType type = current().type;
+            if (type != TokenType::word && type != TokenType::string) {
+                fail("table headers must be bare or quoted keys");
             }
-            if (seen.contains(name.text)) {
-                fail("duplicate table key \"" + toUtf8(name.text) + "\"", name);
+            if (seen.contains(current().text)) {
+                failQuoted("duplicate table key \"", current().text);
             }
-            seen.insert(name.text);
-            columns.push_back(take().text);
+            seen.insert(current().text);
+            columns.push_back(takeText());
         }
         if (columns.empty())
-            fail("table header needs at least one column", current());
-        const std::string count = std::to_string(columns.size());
+            fail("table header needs at least one column");
+        return columns;
+    }
+
+    VARDEL_NOINLINE VValue table() {
+        const std::vector<std::u16string> columns = tableColumns();
         skipSeparators(nullptr);
         VSeq rows;
         while (true) {
             if (current().type == TokenType::rightBracket) {
-                take();
+                drop();
                 return rows;
             }
-            if (current().type != TokenType::pipe) {
-                fail("expected '|' at the start of a table row", current());
-            }
-            take();
+            if (current().type != TokenType::pipe)
+                fail("expected '|' at the start of a table row");
+            drop();
             VMap row;
             row.entries.reserve(columns.size());
             for (const auto& column : columns) {
                 if (isBoundaryToken(current().type)) {
-                    fail("table row has fewer than " + count + " cells", current());
+                    failCells("table row has fewer than ", columns.size());
                 }
-                row.entries.push_back(MapEntry{column, annotatedValue(), {}});
+                MapEntry& entry = row.entries.emplace_back();
+                entry.key = column;
+                entry.value = annotatedValue();
             }
             const TokenType after = current().type;
             if (!isSeparatorOrComment(after) && after != TokenType::rightBracket) {
-                fail("table row has more than " + count + " cells", current());
+                failCells("table row has more than ", columns.size());
             }
             rows.items.emplace_back(std::move(row));
             skipSeparators(nullptr);
