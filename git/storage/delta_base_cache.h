@@ -17,7 +17,7 @@ namespace veltrin {
 
 class DeltaBaseCache {
 public:
-    explicit DeltaBaseCache(std::size_t byteLimit) : limit_(byteLimit) {}
+    explicit DeltaBaseCache(std::size_t byteLimit) : limit_(byteLimit) { map_.reserve(4096); }
 
     // The entry at `offset`, now the most recently used; null when absent.
     std::shared_ptr<const RawObject> get(std::uint64_t offset);
