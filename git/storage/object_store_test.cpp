@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "git/base/errors.h"
+#include "git/platform/compression.h"
+#include "git/storage/pack_test_util.h"
 #include "git/testing/git_peer.h"
 #include "git/testing/temp_dir.h"
 
@@ -98,6 +100,29 @@ TEST(ObjectStore, LooseWinsOverPackedAndListsBoth) {
     // Stopping early walks no further.
     auto sequence = store.listAll();
     EXPECT_TRUE(sequence.next().has_value());
+}
+
+TEST(ObjectStore, ReferenceDeltaBasesOutsideThePackComeFromTheWholeStore) {
+    TempDir dir;
+    const auto objects = dir / "objects";
+    auto store = ObjectStore::open(objects);
+    const Bytes base = "hello world";
+    const Bytes result = "hello there world";
+    const auto baseId = store.write(ObjectKind::blob, base);  // loose
+    const Bytes delta = packtest::deltaSize(11) + packtest::deltaSize(17) + "\x90\x06" +
+                        "\x06there " + "\x91\x06\x05";
+    const auto resultId = hashObject(ObjectKind::blob, result);
+    Bytes pack = packtest::packHeader(2, 1);
+    pack += packtest::entryHeader(7, delta.size()) + Bytes(baseId.view()) + deflate(delta);
+    testing::writeFile(objects / "pack/pack-thin.pack", pack);
+    testing::writeFile(objects / "pack/pack-thin.idx", packtest::indexV2({{resultId, 12}}));
+    auto reopened = ObjectStore::open(objects);
+    EXPECT_EQ(reopened.readRaw(resultId)->content, result);
+    EXPECT_EQ(reopened.readInfo(resultId)->size, result.size());
+    // Without the base anywhere the lookup reports the missing object.
+    std::filesystem::remove(reopened.loose().pathFor(baseId));
+    auto without = ObjectStore::open(objects);
+    EXPECT_THROW(without.readRaw(resultId), MissingObjectException);
 }
 
 }  // namespace
