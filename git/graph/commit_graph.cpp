@@ -4,6 +4,7 @@
 #include <map>
 
 #include "git/base/errors.h"
+#include "git/fs/git_fs.h"
 
 namespace veltrin {
 namespace {
@@ -29,6 +30,17 @@ std::uint32_t chunkId(const char (&name)[5]) {
 
 std::string CommitGraphEntry::toString() const {
     return id.hex().substr(0, 8) + " gen " + std::to_string(generation);
+}
+
+std::optional<CommitGraph> CommitGraph::open(const std::filesystem::path& commonDir) {
+    const auto file = GitFs::instance().file(commonDir / "objects" / "info" / "commit-graph");
+    if (!file.exists())
+        return std::nullopt;
+    try {
+        return parse(file.readAsBytes());
+    } catch (const FormatError&) {
+        return std::nullopt;
+    }
 }
 
 CommitGraph CommitGraph::parse(Bytes bytes) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,11 @@ struct CommitGraphEntry {
 
 class CommitGraph {
 public:
+    // Reads <commonDir>/objects/info/commit-graph. Nothing when the file is
+    // missing or is not a graph this program reads (the format error is
+    // dropped: walks then read commit objects); GitFsException when the
+    // file exists but cannot be read.
+    static std::optional<CommitGraph> open(const std::filesystem::path& commonDir);
     // Checks the header, chunk table and the presence and bounds of the
     // OIDF, OIDL and CDAT chunks (and EDGE when present). FormatError with
     // the file's messages otherwise.

@@ -3,7 +3,9 @@
 #include "git/base/errors.h"
 #include "git/fs/git_fs.h"
 #include "git/graph/commit_graph.h"
+#include "git/refs/mailmap.h"
 #include "git/refs/ref_name.h"
+#include "git/repository/history.h"
 #include "git/repository/repository_layout.h"
 #include "git/worktree/attributes.h"
 
@@ -31,6 +33,7 @@ struct Repository::State {
     std::optional<Attributes> attributes;
     std::unique_ptr<CommitGraph> commitGraph;
     bool commitGraphLookedUp = false;
+    std::optional<Mailmap> mailmap;
 
     const GitConfig& mergedConfig() {
         if (!config)
@@ -149,20 +152,17 @@ const Attributes& Repository::attributes() {
 
 const CommitGraph* Repository::commitGraph() {
     if (!state_->commitGraphLookedUp) {
+        if (auto graph = CommitGraph::open(state_->commonDir))
+            state_->commitGraph = std::make_unique<CommitGraph>(std::move(*graph));
         state_->commitGraphLookedUp = true;
-        const auto file =
-            GitFs::instance().file(state_->commonDir / "objects" / "info" / "commit-graph");
-        if (file.exists()) {
-            try {
-                state_->commitGraph =
-                    std::make_unique<CommitGraph>(CommitGraph::parse(file.readAsBytes()));
-            } catch (const FormatError&) {
-                // A graph this program cannot read is ignored; walks read
-                // the commits instead.
-            }
-        }
     }
     return state_->commitGraph.get();
+}
+
+const Mailmap& Repository::mailmap() {
+    if (!state_->mailmap)
+        state_->mailmap = mailmapForRepository(*this);
+    return *state_->mailmap;
 }
 
 void Repository::reloadConfig() {

@@ -18,10 +18,15 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string_view>
 
 #include "git/config/config_locations.h"
 #include "git/config/git_config.h"
+#include "git/diff/text_diff.h"
+#include "git/diff/tree_diff.h"
+#include "git/graph/commit_log.h"
+#include "git/graph/divergence.h"
 #include "git/index/git_index.h"
 #include "git/objects/git_object.h"
 #include "git/objects/identity.h"
@@ -33,6 +38,7 @@ namespace veltrin {
 
 class Attributes;
 class CommitGraph;
+class Mailmap;
 struct RepositoryStatus;
 
 class Repository {
@@ -122,6 +128,35 @@ public:
 
     // Closes every open pack file of the object store and its alternates.
     void close();
+
+    // ---- History and differences (history.cpp, blame.cpp) ----
+    // The paths that differ between the trees of `oldId` and `newId`
+    // (treeOf; absent `oldId`: no old tree) with renames paired.
+    std::vector<DiffEntry> diff(const std::optional<ObjectId>& oldId, const ObjectId& newId) const;
+    // The changes of the commit `id` names (tags peeled) against its first
+    // parent (everything added for a root commit); empty for a non-commit.
+    std::vector<DiffEntry> changesIn(const ObjectId& id) const;
+    // The text diff of two blobs; an absent id stands for empty content.
+    TextDiff diffBlobs(const std::optional<ObjectId>& oldId,
+                       const std::optional<ObjectId>& newId) const;
+    // The commits reachable from HEAD, newest committer time first, read
+    // lazily; empty when HEAD is unborn. Must not outlive the repository.
+    CommitLog log(std::optional<std::size_t> limit = std::nullopt) const;
+    // Commits reachable from `a` and not `b` (ahead) and the reverse: over
+    // the commit graph when there is a commit-graph file, else by full
+    // ancestor sets, abandoned (nothing) beyond 250000 ids per side.
+    std::optional<AheadBehind> countAheadBehind(const ObjectId& a, const ObjectId& b);
+    // The mailmap of .mailmap, else mailmap.file, else mailmap.blob; read on
+    // first use and kept.
+    const Mailmap& mailmap();
+    // The ids of <commonDir>/shallow (malformed lines ignored); empty when
+    // there is no such file.
+    std::set<ObjectId> shallowCommits() const;
+    // Writes the ids sorted, one per line; an empty set deletes the file.
+    void writeShallowCommits(const std::set<ObjectId>& ids);
+    // The first line of `message` that is not blank, untrimmed, cut to 120
+    // characters; "" when there is none.
+    static std::string _summaryOf(std::string_view message);
 
     // ---- Staging (index_operations.cpp) ----
     // Each reads <gitDir>/index afresh (absent = empty), changes a copy and

@@ -1,0 +1,53 @@
+// CommitLog: the commits reachable from a start, produced lazily, newest
+// committer time first (equal times: smaller id first).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <queue>
+#include <unordered_set>
+#include <vector>
+
+#include "git/objects/git_object.h"
+#include "git/objects/object_id.h"
+
+namespace veltrin {
+
+class ObjectStore;
+
+struct LoggedCommit {
+    ObjectId id;
+    Commit commit;
+};
+
+class CommitLog {
+public:
+    // An empty log. `store` must outlive it; `limit` caps how many commits
+    // are produced.
+    explicit CommitLog(const ObjectStore& store, std::optional<std::size_t> limit = std::nullopt)
+        : store_(&store), limit_(limit) {}
+
+    // Starts the walk: `seenId` (the id the start was named by, a tag for
+    // example) counts as seen and `commit`, stored at `commitId`, is queued.
+    void start(const ObjectId& seenId, const ObjectId& commitId, Commit commit);
+
+    // The next commit, or nothing when the walk is over. Parents of the
+    // commit produced last are read only here, so a caller that stops after
+    // k commits reads no more than those and their parents. Parents missing
+    // from the store are skipped; FormatError when one is not a commit.
+    std::optional<LoggedCommit> next();
+
+private:
+    struct Order {
+        bool operator()(const LoggedCommit& x, const LoggedCommit& y) const;
+    };
+
+    const ObjectStore* store_;
+    std::optional<std::size_t> limit_;
+    std::size_t produced_ = 0;
+    std::unordered_set<ObjectId> seen_;
+    std::priority_queue<LoggedCommit, std::vector<LoggedCommit>, Order> queue_;
+    std::vector<ObjectId> pendingParents_;
+};
+
+}  // namespace veltrin

@@ -1,0 +1,45 @@
+// Blame: every line of a file at a commit attributed to the commit that
+// introduced it, following first parents only and carrying lines through
+// each step's edit script.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "git/objects/identity.h"
+#include "git/objects/object_id.h"
+
+namespace veltrin {
+
+class Repository;
+
+struct BlameLine {
+    std::int64_t number = 0;  // 1-based, in the blamed file
+    std::string text;
+    ObjectId commit;                // the commit the line is attributed to
+    Identity author;                // that commit's author, through the mailmap
+    std::string summary;            // its message's first line, trimmed
+    std::int64_t sourceNumber = 0;  // 1-based, in that commit's version
+
+    // "<8 hex> (<author name> <number>) <text>".
+    std::string toString() const;
+};
+
+struct Blame {
+    std::string path;
+    ObjectId commit;
+    std::vector<BlameLine> lines;
+};
+
+// Nothing when `revision` (an expression) does not name a commit, or the
+// path is not a readable text file in it. The walk takes at most 4096
+// first-parent steps and stops at a missing parent, a parent without the
+// file (or with a binary one), or an edit distance above the diff's bound;
+// lines still pending then go to the commit reached last.
+std::optional<Blame> blame(Repository& repository, std::string_view path,
+                           std::string_view revision);
+
+}  // namespace veltrin
