@@ -256,12 +256,14 @@ TEST(Parser, NestingUpToTheLimitReads) {
     EXPECT_EQ(depth, 1023);
 }
 
+// Ten megabytes on one line where a few tokens carry the text; inputs of
+// many small tokens are kept smaller, as the sanitizer build makes each
+// token slow (their cost in a release build is in the fuzz target's runs).
 TEST(Parser, LongOneLineInputs) {
     constexpr std::size_t kSize = 10 * 1024 * 1024;
-    // A sequence of a million numbers on one line (building the model, not
-    // reading, is what costs here).
-    const VardelDocument seq = parse(u"a [" + repeat(u"1,", 1'000'000) + u"]");
-    EXPECT_EQ(seq.body.entries[0].value.as<VSeq>().items.size(), 1'000'000u);
+    // A sequence of many numbers on one line.
+    const VardelDocument seq = parse(u"a [" + repeat(u"1,", 200'000) + u"]");
+    EXPECT_EQ(seq.body.entries[0].value.as<VSeq>().items.size(), 200'000u);
     // A number of ten million digits keeps every digit.
     const VardelDocument number = parse(u"a 1" + repeat(u"0", kSize));
     EXPECT_EQ(mpz_sizeinbase(number.body.entries[0].value.as<VInt>().value.get_mpz_t(), 10),
@@ -278,10 +280,10 @@ TEST(Parser, LongOneLineInputs) {
         }
     };
     failsAt(u"a \"" + repeat(u"x", kSize), "unterminated string", 3);
-    failsAt(u"a " + repeat(u"[", 1'000'000), "nesting deeper than 1024", 1027);
-    failsAt(u"a " + repeat(u"{", 1'000'000), "expected a map key", 4);
-    failsAt(u"a " + repeat(u"x ", 1'000'000), "annotation \"x\" has no value", 2'000'003);
-    failsAt(u"a [" + repeat(u"1,", 500'000) + u"=", "unexpected character", 1'000'004);
+    failsAt(u"a " + repeat(u"[", 200'000), "nesting deeper than 1024", 1027);
+    failsAt(u"a " + repeat(u"{", 200'000), "expected a map key", 4);
+    failsAt(u"a " + repeat(u"x ", 200'000), "annotation \"x\" has no value", 400'003);
+    failsAt(u"a [" + repeat(u"1,", 100'000) + u"=", "unexpected character", 200'004);
     failsAt(u"a ~b64:" + repeat(u"A", kSize - 1), "invalid base64 byte string", 3);
     failsAt(u"a 1" + repeat(u"0", kSize) + u"x", "\"1000", 3);
 }
