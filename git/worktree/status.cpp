@@ -269,8 +269,12 @@ bool submoduleDiffers(const fs::path& folder, const ObjectId& recorded, int dept
 class Walker {
 public:
     Walker(std::string top, const std::unordered_set<std::string_view>& tracked,
-           const std::unordered_set<std::string_view>& trackedFolders)
-        : top_(std::move(top)), tracked_(tracked), trackedFolders_(trackedFolders) {}
+           const std::unordered_set<std::string_view>& trackedFolders,
+           const std::unordered_set<std::string_view>& submodules)
+        : top_(std::move(top)),
+          tracked_(tracked),
+          trackedFolders_(trackedFolders),
+          submodules_(submodules) {}
 
     // Appends the untracked paths below `directory` ("" or ending in "/")
     // to `out`; with `firstOnly`, stops after the first one.
@@ -304,8 +308,8 @@ public:
                 }
                 continue;
             }
-            // A tracked folder path is a submodule: its content is its own.
-            if (tracked_.count(path))
+            // A submodule's folder: its content is its own.
+            if (submodules_.count(path))
                 continue;
             if (active->decide(path, true) == true)
                 continue;
@@ -335,6 +339,7 @@ private:
     std::string top_;
     const std::unordered_set<std::string_view>& tracked_;
     const std::unordered_set<std::string_view>& trackedFolders_;
+    const std::unordered_set<std::string_view>& submodules_;
 };
 
 char letter(const std::optional<ChangeKind>& change) {
@@ -544,8 +549,11 @@ RepositoryStatus computeStatus(Repository& repository, bool includeUntracked, in
     if (includeUntracked) {
         std::unordered_set<std::string_view> tracked;
         std::unordered_set<std::string_view> trackedFolders;
+        std::unordered_set<std::string_view> submodules;
         tracked.reserve(index.entries.size());
         for (const auto& entry : index.entries) {
+            if (entry.mode == 0160000)
+                submodules.insert(entry.path);
             // Conflicted paths count as tracked: they have index entries.
             const std::string_view path = entry.path;
             if (!tracked.insert(path).second)
@@ -558,7 +566,7 @@ RepositoryStatus computeStatus(Repository& repository, bool includeUntracked, in
         }
         const auto rules =
             loadIgnoreRules(*repository.workTree(), repository.gitDir(), repository.config());
-        Walker(top, tracked, trackedFolders).walk("", rules, untracked, false);
+        Walker(top, tracked, trackedFolders, submodules).walk("", rules, untracked, false);
     }
 
     // 7. Assemble and sort.
@@ -588,7 +596,9 @@ RepositoryStatus computeStatus(Repository& repository, bool includeUntracked, in
         entry.untracked = true;
         status.entries.push_back(std::move(entry));
     }
-    std::sort(
+    // Stable: a path deleted from the index and present on disk keeps its
+    // change entry before its untracked entry.
+    std::stable_sort(
         status.entries.begin(), status.entries.end(),
         [](const StatusEntry& a, const StatusEntry& b) { return utf16PathLess(a.path, b.path); });
     return status;
