@@ -4,48 +4,11 @@
 
 #include "git/base/bytes.h"
 #include "git/base/errors.h"
+#include "git/base/text.h"
 #include "git/fs/git_fs.h"
 
 namespace veltrin {
 namespace {
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isSpace(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    }
-    return out;
-}
-
-// Splits at line feed, carriage return + line feed, or a lone carriage return.
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\n' && text[i] != '\r')
-            continue;
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
-}
 
 std::string processEscapes(std::string_view s) {
     std::string out;
@@ -97,7 +60,7 @@ std::optional<std::string> sectionOf(std::string_view line) {
     const auto inner = trim(line.substr(1, close - 1));
     const auto firstQuote = inner.find('"');
     if (firstQuote == std::string_view::npos) {
-        auto section = lower(inner);
+        auto section = toLowerAscii(inner);
         std::replace(section.begin(), section.end(), ' ', '.');
         return section;
     }
@@ -105,7 +68,7 @@ std::optional<std::string> sectionOf(std::string_view line) {
     if (lastQuote == firstQuote) {
         throw FormatError("section header has an unclosed double quote", std::string(line));
     }
-    return lower(trim(inner.substr(0, firstQuote))) + "." +
+    return toLowerAscii(trim(inner.substr(0, firstQuote))) + "." +
            std::string(inner.substr(firstQuote + 1, lastQuote - firstQuote - 1));
 }
 
@@ -121,7 +84,7 @@ std::optional<Bytes> readIfExists(const std::filesystem::path& path) {
 GitConfig GitConfig::parse(std::string_view text) {
     GitConfig config;
     std::string section;
-    for (const auto rawLine : splitLines(text)) {
+    for (const auto rawLine : splitTextLines(text)) {
         const auto line = trim(rawLine);
         if (line.empty() || line.front() == '#' || line.front() == ';')
             continue;
@@ -137,7 +100,7 @@ GitConfig GitConfig::parse(std::string_view text) {
         std::string value;
         if (equals != std::string_view::npos)
             value = unquote(trim(line.substr(equals + 1)));
-        config.add(section + "." + lower(name), std::move(value));
+        config.add(section + "." + toLowerAscii(name), std::move(value));
     }
     return config;
 }
@@ -200,7 +163,7 @@ std::optional<bool> GitConfig::boolean(std::string_view key) const {
     const auto value = get(key);
     if (!value)
         return std::nullopt;
-    const auto v = lower(*value);
+    const auto v = toLowerAscii(*value);
     if (v == "true" || v == "yes" || v == "on" || v == "1" || v.empty())
         return true;
     if (v == "false" || v == "no" || v == "off" || v == "0")
@@ -209,7 +172,7 @@ std::optional<bool> GitConfig::boolean(std::string_view key) const {
 }
 
 std::vector<std::string> GitConfig::subsections(std::string_view section) const {
-    const auto prefix = lower(section) + ".";
+    const auto prefix = toLowerAscii(section) + ".";
     std::vector<std::string> names;
     for (const auto& [key, values] : entries_) {
         if (key.compare(0, prefix.size(), prefix) != 0)
@@ -245,9 +208,10 @@ std::string GitConfig::normalise(std::string_view key) {
     const auto firstDot = key.find('.');
     const auto lastDot = key.rfind('.');
     if (firstDot == std::string_view::npos)
-        return lower(key);
-    return lower(key.substr(0, firstDot)) + std::string(key.substr(firstDot, lastDot - firstDot)) +
-           lower(key.substr(lastDot));
+        return toLowerAscii(key);
+    return toLowerAscii(key.substr(0, firstDot)) +
+           std::string(key.substr(firstDot, lastDot - firstDot)) +
+           toLowerAscii(key.substr(lastDot));
 }
 
 }  // namespace veltrin

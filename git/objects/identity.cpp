@@ -4,22 +4,16 @@
 #include <cstdlib>
 
 #include "git/base/errors.h"
+#include "git/base/text.h"
 
 namespace veltrin {
 namespace {
 
-std::string_view trim(std::string_view s) {
-    const auto isSpace = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-    };
-    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 bool parseDecimal(std::string_view s, std::int64_t& value) {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return false;
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    if (s.empty())
+        return false;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
     return ec == std::errc() && end == s.data() + s.size();
 }
@@ -40,7 +34,8 @@ Identity Identity::parse(std::string_view text) {
     identity.name = std::string(text.substr(0, open));
     identity.email = std::string(text.substr(open + 2, close - open - 2));
     const auto rest = trim(text.substr(close + 1));
-    if (rest.empty()) return identity;
+    if (rest.empty())
+        return identity;
     const auto space = rest.find(' ');
     if (!parseDecimal(rest.substr(0, space), identity.seconds)) {
         throw FormatError("identity line has no timestamp", std::string(text));
@@ -57,7 +52,8 @@ std::string formatTimezoneOffset(std::chrono::minutes offset) {
     const auto total = offset.count();
     const auto magnitude = std::llabs(total);
     std::string hours = std::to_string(magnitude / 60);
-    if (hours.size() < 2) hours.insert(0, 2 - hours.size(), '0');
+    if (hours.size() < 2)
+        hours.insert(0, 2 - hours.size(), '0');
     const auto minutes = magnitude % 60;
     return std::string(total < 0 ? "-" : "+") + hours + char('0' + minutes / 10) +
            char('0' + minutes % 10);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "git/base/errors.h"
+#include "git/base/text.h"
 #include "git/fs/git_fs.h"
 #include "git/refs/ref_locked_exception.h"
 #include "git/refs/ref_name.h"
@@ -11,18 +12,6 @@ namespace veltrin {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isSpace(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 fs::path joinName(fs::path root, std::string_view name) {
     std::size_t start = 0;
@@ -40,7 +29,7 @@ RefTarget parseLoose(std::string_view content) {
     const auto text = trim(content);
     if (text.starts_with("ref:"))
         return SymbolicRef{std::string(trim(text.substr(4)))};
-    auto end = std::find_if(text.begin(), text.end(), isSpace);
+    auto end = std::find_if(text.begin(), text.end(), isAsciiSpace);
     return DirectRef{ObjectId::fromHex(text.substr(0, std::size_t(end - text.begin())))};
 }
 

@@ -1,26 +1,11 @@
 #include "git/refs/reflog.h"
 
 #include "git/base/errors.h"
+#include "git/base/text.h"
 #include "git/fs/git_fs.h"
 #include "git/refs/ref_name.h"
 
 namespace veltrin {
-namespace {
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isSpace(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
-
 std::string ReflogEntry::line() const {
     return oldId.hex() + " " + newId.hex() + " " + who.toString() + "\t" + message + "\n";
 }
@@ -37,7 +22,7 @@ std::optional<ReflogEntry> ReflogEntry::parse(std::string_view line) {
     std::string_view message;
     if (tab != std::string_view::npos) {
         message = line.substr(tab + 1);
-        while (!message.empty() && isSpace(message.back()))
+        while (!message.empty() && isAsciiSpace(message.back()))
             message.remove_suffix(1);
     }
     if (head.size() < 82)

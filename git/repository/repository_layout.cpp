@@ -2,24 +2,13 @@
 
 #include <string_view>
 
+#include "git/base/text.h"
 #include "git/fs/git_fs.h"
 
 namespace veltrin {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isSpace(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 // `path` without "." or ".." components or a trailing separator.
 fs::path normalFolder(const fs::path& path) {

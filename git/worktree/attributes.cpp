@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "git/base/looks_binary.h"
+#include "git/base/text.h"
 #include "git/base/utf8.h"
 #include "git/config/git_config.h"
 #include "git/fs/git_fs.h"
@@ -10,16 +11,6 @@
 
 namespace veltrin {
 namespace {
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\r' || c == '\n';
-}
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
 
 bool isSet(const AttributeMap& map, const std::string& name) {
     const auto it = map.find(name);
@@ -45,10 +36,10 @@ std::optional<std::string> textValue(const AttributeMap& map, const std::string&
 std::optional<AttributeRule> AttributeRule::compile(std::string_view line) {
     std::vector<std::string_view> parts;
     for (std::size_t i = 0; i < line.size();) {
-        while (i < line.size() && isBlank(line[i]))
+        while (i < line.size() && isAsciiSpace(line[i]))
             ++i;
         const auto start = i;
-        while (i < line.size() && !isBlank(line[i]))
+        while (i < line.size() && !isAsciiSpace(line[i]))
             ++i;
         if (i > start)
             parts.push_back(line.substr(start, i - start));
@@ -90,10 +81,10 @@ std::optional<AttributeRule> AttributeRule::compile(std::string_view line) {
 }
 
 Attributes::Attributes(std::string autocrlf, std::string eol)
-    : coreAutocrlf_(lowerCase(std::move(autocrlf))), coreEol_(lowerCase(std::move(eol))) {}
+    : coreAutocrlf_(toLowerAscii(autocrlf)), coreEol_(toLowerAscii(eol)) {}
 
 void Attributes::addText(std::string_view text) {
-    for (const auto line : splitRuleLines(text)) {
+    for (const auto line : splitTextLines(text)) {
         if (auto rule = AttributeRule::compile(line))
             rules_.push_back(std::move(*rule));
     }

@@ -48,22 +48,6 @@ std::string translateGlob(std::string_view glob) {
     return out;
 }
 
-std::vector<std::string_view> splitRuleLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\n' && text[i] != '\r')
-            continue;
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
-}
-
 bool matchesWithinLimits(const Regex& regex, std::string_view path) {
     try {
         return regex.fullMatch(path);

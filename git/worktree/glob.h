@@ -1,5 +1,5 @@
 // Shared by ignore and attribute rules: glob patterns turned into regular
-// expression bodies, rule-file lines, and matching within limits.
+// expression bodies, and matching within limits.
 #pragma once
 
 #include <string>
@@ -14,10 +14,6 @@ namespace veltrin {
 // copied as a class ("[!" → "[^"), a "[" without a later "]" literal, and
 // every other character literal (a backslash too).
 std::string translateGlob(std::string_view glob);
-
-// Splits text into lines ending at "\n", "\r\n" or a lone "\r"; no empty
-// line after a final terminator.
-std::vector<std::string_view> splitRuleLines(std::string_view text);
 
 // Whether `regex` matches the whole path. Patterns come from repositories
 // and may be pathological: when the matcher's limits stop a match, it

@@ -1,5 +1,6 @@
 #include "git/worktree/ignore_rules.h"
 
+#include "git/base/text.h"
 #include "git/base/utf8.h"
 #include "git/config/git_config.h"
 #include "git/fs/git_fs.h"
@@ -77,7 +78,7 @@ std::optional<IgnorePattern> IgnorePattern::compile(std::string_view line, std::
 }
 
 void IgnoreRules::addText(std::string_view text, const std::string& base) {
-    for (const auto line : splitRuleLines(text)) {
+    for (const auto line : splitTextLines(text)) {
         if (auto pattern = IgnorePattern::compile(line, base))
             patterns_.push_back(std::move(*pattern));
     }
@@ -155,12 +156,8 @@ std::optional<std::string> appendIgnoreRule(const std::filesystem::path& workTre
         rule += '/';
     const auto file = GitFs::instance().file(workTree / ".gitignore");
     std::string text = file.exists() ? file.readAsString() : std::string();
-    for (auto line : splitRuleLines(text)) {
-        const auto first = line.find_first_not_of(" \t");
-        if (first == std::string_view::npos)
-            continue;
-        line = line.substr(first, line.find_last_not_of(" \t") - first + 1);
-        if (line == rule)
+    for (const auto line : splitTextLines(text)) {
+        if (trim(line) == rule)
             return std::nullopt;
     }
     if (!text.empty() && text.back() != '\n')
