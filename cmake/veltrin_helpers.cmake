@@ -12,6 +12,12 @@ if(VELTRIN_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Fuzz builds instrument every library for coverage; only the fuzz targets
+# link libFuzzer's main.
+if(VELTRIN_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # veltrin_library(NAME name SRCS ... [DEPS ...] [TESTONLY])
 # Defines static library veltrin_<name> with alias veltrin::<name>.
 function(veltrin_library)
