@@ -11,7 +11,7 @@
 
 #include "highlight/language_table.h"
 #include "highlight/scanner.h"
-#include "highlight/utf16.h"
+#include "unicode/utf16.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ struct Source {
 
 Source split(std::string utf8) {
     Source s{std::move(utf8), {}, {}};
-    s.text = veltrin::highlight::utf8ToUtf16(s.utf8);
+    s.text = veltrin::utf8ToUtf16(s.utf8);
     std::size_t start = 0;
     while (start < s.text.size()) {
         std::size_t end = s.text.find(u'\n', start);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "highlight/grammars/grammars.h"
-#include "highlight/utf16.h"
+#include "unicode/utf16.h"
 
 namespace veltrin::highlight {
 namespace {

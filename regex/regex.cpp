@@ -2,6 +2,8 @@
 #define PCRE2_CODE_UNIT_WIDTH 0
 #include "regex/regex.h"
 
+#include "unicode/utf16.h"
+
 #include <pcre2.h>
 
 #include <algorithm>
@@ -130,35 +132,7 @@ struct Pcre<char16_t> {
         return std::string(buffer, buffer + n);  // PCRE2's messages are ASCII
     }
     // UTF-16 to UTF-8 for error texts; a lone surrogate becomes U+FFFD.
-    static std::string toUtf8(std::u16string_view p) {
-        std::string out;
-        for (size_t i = 0; i < p.size(); ++i) {
-            uint32_t c = p[i];
-            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < p.size() && p[i + 1] >= 0xDC00 &&
-                p[i + 1] <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (p[i + 1] - 0xDC00);
-                ++i;
-            } else if (c >= 0xD800 && c <= 0xDFFF) {
-                c = 0xFFFD;
-            }
-            if (c < 0x80) {
-                out += static_cast<char>(c);
-            } else if (c < 0x800) {
-                out += static_cast<char>(0xC0 | (c >> 6));
-                out += static_cast<char>(0x80 | (c & 0x3F));
-            } else if (c < 0x10000) {
-                out += static_cast<char>(0xE0 | (c >> 12));
-                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (c & 0x3F));
-            } else {
-                out += static_cast<char>(0xF0 | (c >> 18));
-                out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (c & 0x3F));
-            }
-        }
-        return out;
-    }
+    static std::string toUtf8(std::u16string_view p) { return utf16ToUtf8(p); }
 };
 
 // ECMAScript-compatible behaviour. PCRE2_MATCH_INVALID_UTF lets subjects be

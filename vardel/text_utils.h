@@ -30,12 +30,6 @@ bool isWordChar(char32_t c);
 // U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000 and U+FEFF.
 bool isWhitespace(char32_t c);
 
-// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
-std::string toUtf8(std::u16string_view text);
-
-// UTF-8 to UTF-16; every malformed sequence becomes U+FFFD.
-std::u16string fromUtf8(std::string_view text);
-
 // Appends code point `c` to `out` as UTF-16 (a lone surrogate as itself).
 void appendRune(std::u16string& out, char32_t c);
 

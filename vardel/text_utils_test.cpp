@@ -1,4 +1,5 @@
 #include "vardel/text_utils.h"
+#include "unicode/utf16.h"
 
 #include <gtest/gtest.h>
 
@@ -39,15 +40,15 @@ TEST(TextUtils, Whitespace) {
 }
 
 TEST(TextUtils, Utf8RoundTripAndReplacement) {
-    EXPECT_EQ(fromUtf8("a\xC3\xA9\xE5\x90\x8D\xF0\x9D\x92\xB3"), u"aé名\U0001D4B3");
-    EXPECT_EQ(toUtf8(u"aé名\U0001D4B3"), "a\xC3\xA9\xE5\x90\x8D\xF0\x9D\x92\xB3");
-    EXPECT_EQ(fromUtf8("a\xFF"
-                       "b"),
+    EXPECT_EQ(utf8ToUtf16("a\xC3\xA9\xE5\x90\x8D\xF0\x9D\x92\xB3"), u"aé名\U0001D4B3");
+    EXPECT_EQ(utf16ToUtf8(u"aé名\U0001D4B3"), "a\xC3\xA9\xE5\x90\x8D\xF0\x9D\x92\xB3");
+    EXPECT_EQ(utf8ToUtf16("a\xFF"
+                          "b"),
               u"a\uFFFDb");
-    EXPECT_EQ(fromUtf8("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // encoded surrogate
-    EXPECT_EQ(fromUtf8("\xC0\xAF"), u"\uFFFD\uFFFD");            // overlong
-    EXPECT_EQ(fromUtf8("\xE5\x90"), u"\uFFFD");                  // cut short
-    EXPECT_EQ(toUtf8(std::u16string{u'a', char16_t(0xDC00)}), "a\xEF\xBF\xBD");
+    EXPECT_EQ(utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // encoded surrogate
+    EXPECT_EQ(utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");            // overlong
+    EXPECT_EQ(utf8ToUtf16("\xE5\x90"), u"\uFFFD");                  // cut short
+    EXPECT_EQ(utf16ToUtf8(std::u16string{u'a', char16_t(0xDC00)}), "a\xEF\xBF\xBD");
 }
 
 TEST(TextUtils, JsonQuote) {

@@ -1,4 +1,5 @@
 #include "vardel/vardel_dump.h"
+#include "unicode/utf16.h"
 
 #include <charconv>
 #include <cmath>
@@ -42,7 +43,7 @@ void writeEntries(std::string& out, const std::vector<MapEntry>& entries, int in
     for (const auto& entry : entries) {
         for (const auto& comment : entry.comments) {
             newline(out, indent);
-            out += "-- " + toUtf8(comment);
+            out += "-- " + utf16ToUtf8(comment);
         }
         newline(out, indent);
         out += jsonQuote(entry.key) + ": ";
@@ -73,7 +74,7 @@ void write(std::string& out, const VValue& value, int indent) {
             } else if constexpr (std::is_same_v<T, VFloat>) {
                 out += "float " + floatText(v.value);
             } else if constexpr (std::is_same_v<T, VTimestamp>) {
-                out += "timestamp " + toUtf8(v.text);
+                out += "timestamp " + utf16ToUtf8(v.text);
             } else if constexpr (std::is_same_v<T, VSymbol>) {
                 out += "symbol " + jsonQuote(v.name);
             } else if constexpr (std::is_same_v<T, VIdentifier>) {
@@ -100,7 +101,7 @@ void write(std::string& out, const VValue& value, int indent) {
                     first = false;
                     if (annotation.kind == Annotation::Kind::identifierAnnotation)
                         out += '@';
-                    out += toUtf8(annotation.name);
+                    out += utf16ToUtf8(annotation.name);
                 }
                 out += ") ";
                 write(out, v.value(), indent);

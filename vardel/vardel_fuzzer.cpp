@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "unicode/utf16.h"
 #include "vardel/document_source.h"
 #include "vardel/text_utils.h"
 #include "vardel/vardel_dump.h"
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                             static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8);
         }
     } else {
-        text = fromUtf8(bytes);
+        text = utf8ToUtf16(bytes);
     }
     const DocumentSource source = DocumentSource::read(std::move(text));
     if (source.document()) {

@@ -1,4 +1,5 @@
 #include "vardel/vardel_lexer.h"
+#include "unicode/utf16.h"
 
 #include "vardel/text_utils.h"
 #include "vardel/vardel_exception.h"
@@ -313,7 +314,7 @@ Token Lexer::lexToken(std::int64_t line, std::int64_t column) {
             }
             std::u16string name = sigilPayload(':', false, line, column);
             if (isLiteralName(name)) {
-                const std::string n = toUtf8(name);
+                const std::string n = utf16ToUtf8(name);
                 fail("\":" + n + "\" is a symbol named \"" + n +
                          "\", not the literal \xE2\x80\x94 write " + n,
                      line, column);
@@ -355,8 +356,8 @@ Token Lexer::lexToken(std::int64_t line, std::int64_t column) {
                 if (!bytes)
                     fail("invalid base64 byte string", line, column);
             } else {
-                fail("unknown byte encoding \"" + toUtf8(encoding) + "\"; use hex or b64", line,
-                     column);
+                fail("unknown byte encoding \"" + utf16ToUtf8(encoding) + "\"; use hex or b64",
+                     line, column);
             }
             Token token = makeToken(TokenType::bytes, line, column);
             token.bytes = std::move(*bytes);
@@ -404,7 +405,7 @@ Token Lexer::lexToken(std::int64_t line, std::int64_t column) {
         if (mantissa.ends_with(u'f'))
             mantissa.remove_suffix(1);
         if (!validNumber(mantissa)) {
-            fail("\"" + toUtf8(number) + "\" is not a valid number or word", line, column);
+            fail("\"" + utf16ToUtf8(number) + "\" is not a valid number or word", line, column);
         }
         return makeToken(TokenType::number, line, column, std::u16string(number));
     }
@@ -500,7 +501,7 @@ std::u16string Lexer::readString() {
                 // Placed at the backslash, also when the escaped character is
                 // a line feed.
                 fail("unknown string escape \\" +
-                         toUtf8(text_.substr(pos_ - escaped.length, escaped.length)),
+                         utf16ToUtf8(text_.substr(pos_ - escaped.length, escaped.length)),
                      escapeLine, escapeColumn);
         }
     }

@@ -1,4 +1,5 @@
 #include "vardel/vardel_parser.h"
+#include "unicode/utf16.h"
 
 #include <algorithm>
 #include <charconv>
@@ -153,13 +154,13 @@ private:
     [[noreturn]] VARDEL_NOINLINE void fail(const char* message) { failAt(message, current()); }
 
     [[noreturn]] VARDEL_NOINLINE void failQuoted(const char* before, const std::u16string& name) {
-        failAt(before + toUtf8(name) + "\"", current());
+        failAt(before + utf16ToUtf8(name) + "\"", current());
     }
 
     [[noreturn]] VARDEL_NOINLINE void failNoValue(const std::vector<Annotation>& annotations) {
         if (annotations.empty())
             fail("expected a value");
-        const std::string name = toUtf8(annotations.back().name);
+        const std::string name = utf16ToUtf8(annotations.back().name);
         failAt(
             "annotation \"" + name + "\" has no value \xE2\x80\x94 did you mean \":" + name + "\"?",
             current());
@@ -285,8 +286,8 @@ private:
         const std::int64_t column = current().column;
         VExtension extension{takeText()};
         if (isBoundaryToken(current().type)) {
-            throw VardelException("extension !" + toUtf8(extension.name) + " needs a value", line,
-                                  column);
+            throw VardelException("extension !" + utf16ToUtf8(extension.name) + " needs a value",
+                                  line, column);
         }
         annotatedValue();
         return extension;

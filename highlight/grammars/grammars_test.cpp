@@ -7,7 +7,7 @@
 
 #include "highlight/language_table.h"
 #include "highlight/scanner.h"
-#include "highlight/utf16.h"
+#include "unicode/utf16.h"
 
 namespace veltrin::highlight {
 namespace {

@@ -17,8 +17,8 @@
 
 #include "highlight/language_table.h"
 #include "highlight/scanner.h"
-#include "highlight/utf16.h"
 #include "tools/veltrin-git/commands.h"
+#include "unicode/utf16.h"
 
 namespace veltrin::tool {
 
@@ -36,7 +36,7 @@ int highlightCommand(CommandContext& context) {
     }
     if (!file)
         throw UsageError("");
-    const std::u16string text = highlight::utf8ToUtf16(readWholeFile(resolvePath(context, *file)));
+    const std::u16string text = utf8ToUtf16(readWholeFile(resolvePath(context, *file)));
 
     std::vector<std::u16string_view> lines;
     std::size_t start = 0;

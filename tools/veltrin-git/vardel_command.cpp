@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "tools/veltrin-git/commands.h"
+#include "unicode/utf16.h"
 #include "vardel/document_source.h"
 #include "vardel/text_utils.h"
 #include "vardel/vardel_dump.h"
@@ -16,7 +17,7 @@ int vardelCommand(CommandContext& context) {
     if (args.size() != 1 || args[0].empty() || args[0][0] == '-')
         throw UsageError("");
     const std::string content = readWholeFile(resolvePath(context, args[0]));
-    const auto source = vardel::DocumentSource::read(vardel::fromUtf8(content));
+    const auto source = vardel::DocumentSource::read(utf8ToUtf16(content));
     if (const auto says = source.says()) {
         context.out << *says << "\n";
         return 1;

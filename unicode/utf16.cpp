@@ -1,6 +1,6 @@
-#include "highlight/utf16.h"
+#include "unicode/utf16.h"
 
-namespace veltrin::highlight {
+namespace veltrin {
 
 namespace {
 
@@ -106,4 +106,4 @@ std::string utf16ToUtf8(std::u16string_view in) {
     return out;
 }
 
-}  // namespace veltrin::highlight
+}  // namespace veltrin

@@ -1,11 +1,11 @@
-// Conversions between UTF-8 bytes and the UTF-16 text the highlighter works
-// on, for callers outside Qt (the command-line tool, tests, benchmarks).
+// Conversions between UTF-8 bytes and UTF-16 text, for the code that works
+// on UTF-16 outside Qt (regular expressions, the highlighter, Vardel).
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace veltrin::highlight {
+namespace veltrin {
 
 // Decodes UTF-8; every maximal ill-formed subsequence becomes U+FFFD.
 std::u16string utf8ToUtf16(std::string_view utf8);
@@ -13,4 +13,4 @@ std::u16string utf8ToUtf16(std::string_view utf8);
 // Encodes UTF-16; a lone surrogate becomes U+FFFD.
 std::string utf16ToUtf8(std::u16string_view utf16);
 
-}  // namespace veltrin::highlight
+}  // namespace veltrin
