@@ -49,13 +49,7 @@ struct PathStat {
     std::uint64_t size = 0;
 };
 
-PathStat statPath(const std::string& path) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return {};
-        failWith(errno, path);
-    }
+PathStat fromStat(const struct stat& st) {
     PathStat out;
     out.mtimeSeconds = st.st_mtim.tv_sec;
     out.size = static_cast<std::uint64_t>(st.st_size);
@@ -68,6 +62,16 @@ PathStat statPath(const std::string& path) {
     else
         out.kind = PathKind::other;
     return out;
+}
+
+PathStat statPath(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {};
+        failWith(errno, path);
+    }
+    return fromStat(st);
 }
 
 Bytes readRegularFile(const std::string& path) {
@@ -190,17 +194,48 @@ std::string octal(std::uint32_t mode) {
 
 // ---- Comparing the index with the work tree ----
 
+struct FolderHandle {
+    int fd = -1;
+    ~FolderHandle() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Metadata of paths[begin, end), relative to `top`. Lookups start at the
+// work tree's folder, so the system does not resolve its path again for
+// every file.
+void statRange(const std::string& top, const std::vector<std::string_view>& paths,
+               std::size_t begin, std::size_t end, std::vector<PathStat>& out) {
+    FolderHandle folder;
+    folder.fd = ::open(top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder.fd < 0)
+        failWith(errno, top);
+    std::string name;
+    for (std::size_t i = begin; i < end; ++i) {
+        name.assign(paths[i]);
+        struct stat st;
+        if (::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT || errno == ENOTDIR) {
+                out[i] = {};
+                continue;
+            }
+            failWith(errno, top + "/" + name);
+        }
+        out[i] = fromStat(st);
+    }
+}
+
 // Metadata of every path, on a few threads for large indexes. Each thread
 // writes only its own slots; all are joined before this returns, and the
 // first failure is rethrown.
-std::vector<PathStat> statAll(const std::vector<std::string>& paths) {
+std::vector<PathStat> statAll(const std::string& top, const std::vector<std::string_view>& paths) {
     std::vector<PathStat> out(paths.size());
     const std::size_t count = paths.size();
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     threads = std::min<unsigned>(threads, 8);
     if (count < 4096 || threads == 1) {
-        for (std::size_t i = 0; i < count; ++i)
-            out[i] = statPath(paths[i]);
+        statRange(top, paths, 0, count, out);
         return out;
     }
     std::vector<std::exception_ptr> errors(threads);
@@ -213,8 +248,7 @@ std::vector<PathStat> statAll(const std::vector<std::string>& paths) {
             break;
         pool.emplace_back([&, t, begin, end] {
             try {
-                for (std::size_t i = begin; i < end; ++i)
-                    out[i] = statPath(paths[i]);
+                statRange(top, paths, begin, end, out);
             } catch (...) {
                 errors[t] = std::current_exception();
             }
@@ -278,10 +312,18 @@ public:
 
     // Appends the untracked paths below `directory` ("" or ending in "/")
     // to `out`; with `firstOnly`, stops after the first one.
-    void walk(const std::string& directory, const IgnoreRules& rules, std::vector<std::string>& out,
+    // Answers true, adding nothing, when the folder (not the top) holds a
+    // ".git" entry: it is a nested repository.
+    bool walk(const std::string& directory, const IgnoreRules& rules, std::vector<std::string>& out,
               bool firstOnly) {
         const std::string diskPath = directory.empty() ? top_ : top_ + "/" + directory;
         auto entries = listFolder(diskPath);
+        if (!directory.empty()) {
+            for (const auto& entry : entries) {
+                if (entry.name == ".git")
+                    return true;
+            }
+        }
         const IgnoreRules* active = &rules;
         std::optional<IgnoreRules> nested;
         if (!directory.empty()) {
@@ -304,7 +346,7 @@ public:
                 if (!tracked_.count(path) && active->decide(path, false) != true) {
                     out.push_back(std::move(path));
                     if (firstOnly)
-                        return;
+                        return false;
                 }
                 continue;
             }
@@ -313,26 +355,26 @@ public:
                 continue;
             if (active->decide(path, true) == true)
                 continue;
-            const bool nestedRepository =
-                statPath(top_ + "/" + path + "/.git").kind != PathKind::missing;
-            if (nestedRepository || !trackedFolders_.count(path)) {
-                bool report = nestedRepository;
-                if (!report) {
-                    std::vector<std::string> found;
-                    walk(path + "/", *active, found, true);
-                    report = !found.empty();
-                }
-                if (report) {
-                    out.push_back(path + "/");
-                    if (firstOnly)
-                        return;
-                }
+            // A nested repository, or a folder without tracked content, is
+            // reported as a whole (the latter only when it holds something
+            // untracked); other folders are walked into.
+            bool report;
+            if (trackedFolders_.count(path)) {
+                const auto before = out.size();
+                report = walk(path + "/", *active, out, firstOnly);
+                if (firstOnly && out.size() > before)
+                    return false;
             } else {
-                walk(path + "/", *active, out, firstOnly);
-                if (firstOnly && !out.empty())
-                    return;
+                std::vector<std::string> found;
+                report = walk(path + "/", *active, found, true) || !found.empty();
+            }
+            if (report) {
+                out.push_back(path + "/");
+                if (firstOnly)
+                    return false;
             }
         }
+        return false;
     }
 
 private:
@@ -443,6 +485,48 @@ RepositoryStatus computeStatus(Repository& repository, bool includeUntracked, in
             index = std::move(*opened);
     }
 
+    // The untracked walk needs only the index and the ignore rules, so it
+    // runs on its own thread while HEAD, the index and the stat data are
+    // compared here; it is joined before anything is returned.
+    std::vector<std::string> untracked;
+    std::unordered_set<std::string_view> tracked;
+    std::unordered_set<std::string_view> trackedFolders;
+    std::unordered_set<std::string_view> submodules;
+    std::optional<IgnoreRules> rules;
+    std::exception_ptr walkError;
+    std::thread walker;
+    struct JoinOnExit {
+        std::thread& thread;
+        ~JoinOnExit() {
+            if (thread.joinable())
+                thread.join();
+        }
+    } joinOnExit{walker};
+    if (includeUntracked) {
+        rules = loadIgnoreRules(*repository.workTree(), repository.gitDir(), repository.config());
+        walker = std::thread([&] {
+            try {
+                tracked.reserve(index.entries.size());
+                for (const auto& entry : index.entries) {
+                    if (entry.mode == 0160000)
+                        submodules.insert(entry.path);
+                    // Conflicted paths count as tracked: they have index entries.
+                    const std::string_view path = entry.path;
+                    if (!tracked.insert(path).second)
+                        continue;
+                    for (auto slash = path.rfind('/'); slash != std::string_view::npos && slash > 0;
+                         slash = path.rfind('/', slash - 1)) {
+                        if (!trackedFolders.insert(path.substr(0, slash)).second)
+                            break;
+                    }
+                }
+                Walker(top, tracked, trackedFolders, submodules).walk("", *rules, untracked, false);
+            } catch (...) {
+                walkError = std::current_exception();
+            }
+        });
+    }
+
     // 2. HEAD's tree, flattened.
     std::vector<FlatEntry> head;
     if (const auto headId = repository.refs().resolve("HEAD")) {
@@ -453,17 +537,16 @@ RepositoryStatus computeStatus(Repository& repository, bool includeUntracked, in
     // 3. Conflicted paths and stage-0 entries.
     std::unordered_set<std::string_view> conflicted;
     std::vector<const IndexEntry*> ordinary;
-    std::unordered_map<std::string_view, const IndexEntry*> byPath;
     ordinary.reserve(index.entries.size());
-    byPath.reserve(index.entries.size());
     for (const auto& entry : index.entries) {
-        if (entry.stage != MergeStage::ordinary) {
+        if (entry.stage != MergeStage::ordinary)
             conflicted.insert(entry.path);
-        } else {
+        else
             ordinary.push_back(&entry);
-            byPath.emplace(entry.path, &entry);
-        }
     }
+    auto isConflicted = [&](std::string_view path) {
+        return !conflicted.empty() && conflicted.count(path) > 0;
+    };
 
     struct Change {
         std::optional<ChangeKind> staged;
@@ -471,53 +554,69 @@ RepositoryStatus computeStatus(Repository& repository, bool includeUntracked, in
     };
     std::unordered_map<std::string_view, Change> changes;
 
-    // 4. Staged pass: HEAD paths, then index paths not in HEAD.
-    std::unordered_set<std::string_view> inHead;
-    inHead.reserve(head.size());
-    for (const auto& flat : head) {
-        inHead.insert(flat.path);
-        if (conflicted.count(flat.path))
-            continue;
-        const auto found = byPath.find(flat.path);
-        if (found == byPath.end()) {
-            changes[flat.path].staged = ChangeKind::deleted;
-            continue;
+    // 4. Staged pass, as one merge of two path-ordered lists. Tree order
+    // is byte order of the full paths, and so is index order; a list that
+    // is not in order (replaced name bytes, a hand-made index) is sorted.
+    {
+        std::vector<const IndexEntry*> indexSide = ordinary;
+        auto pathLess = [](const IndexEntry* a, const IndexEntry* b) { return a->path < b->path; };
+        if (!std::is_sorted(indexSide.begin(), indexSide.end(), pathLess))
+            std::sort(indexSide.begin(), indexSide.end(), pathLess);
+        auto flatLess = [](const FlatEntry& a, const FlatEntry& b) { return a.path < b.path; };
+        if (!std::is_sorted(head.begin(), head.end(), flatLess))
+            std::sort(head.begin(), head.end(), flatLess);
+        std::size_t h = 0, x = 0;
+        while (h < head.size() || x < indexSide.size()) {
+            int order;
+            if (h == head.size())
+                order = 1;
+            else if (x == indexSide.size())
+                order = -1;
+            else
+                order = head[h].path.compare(indexSide[x]->path);
+            if (order < 0) {
+                const auto& flat = head[h++];
+                if (!isConflicted(flat.path))
+                    changes[flat.path].staged = ChangeKind::deleted;
+            } else if (order > 0) {
+                const IndexEntry& entry = *indexSide[x++];
+                // An intent-to-add entry records no content yet: it shows
+                // in the work-tree column only.
+                if (!isConflicted(entry.path) && !entry.intentToAdd)
+                    changes[entry.path].staged = ChangeKind::added;
+            } else {
+                const auto& flat = head[h++];
+                const IndexEntry& entry = *indexSide[x++];
+                if (isConflicted(flat.path) || entry.intentToAdd)
+                    continue;
+                if (entry.id != flat.id) {
+                    changes[flat.path].staged = ChangeKind::modified;
+                } else if (modeText(flat.mode) != modeText(parseFileMode(octal(entry.mode)))) {
+                    changes[flat.path].staged = ChangeKind::typeChanged;
+                }
+            }
         }
-        const IndexEntry& entry = *found->second;
-        if (entry.intentToAdd)
-            continue;
-        if (entry.id != flat.id) {
-            changes[flat.path].staged = ChangeKind::modified;
-        } else if (modeText(flat.mode) != modeText(parseFileMode(octal(entry.mode)))) {
-            changes[flat.path].staged = ChangeKind::typeChanged;
-        }
-    }
-    for (const IndexEntry* entry : ordinary) {
-        // An intent-to-add entry records no content yet: it shows in the
-        // work-tree column only.
-        if (inHead.count(entry->path) || conflicted.count(entry->path) || entry->intentToAdd)
-            continue;
-        changes[entry->path].staged = ChangeKind::added;
     }
 
     // 5. Work-tree pass.
     std::vector<const IndexEntry*> candidates;
-    std::vector<std::string> diskPaths;
+    std::vector<std::string_view> relativePaths;
     candidates.reserve(ordinary.size());
-    diskPaths.reserve(ordinary.size());
+    relativePaths.reserve(ordinary.size());
     for (const IndexEntry* entry : ordinary) {
-        if (entry->skipWorktree || conflicted.count(entry->path))
+        if (entry->skipWorktree || isConflicted(entry->path))
             continue;
         candidates.push_back(entry);
-        diskPaths.push_back(top + "/" + entry->path);
+        relativePaths.push_back(entry->path);
     }
-    const auto stats = statAll(diskPaths);
+    const auto stats = statAll(top, relativePaths);
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         const IndexEntry& entry = *candidates[i];
         const PathStat& st = stats[i];
+        auto diskPath = [&] { return top + "/" + entry.path; };
         std::optional<ChangeKind> change;
         if (entry.mode == 0160000 && st.kind == PathKind::directory) {
-            if (!entry.intentToAdd && submoduleDiffers(diskPaths[i], entry.id, depth))
+            if (!entry.intentToAdd && submoduleDiffers(diskPath(), entry.id, depth))
                 change = ChangeKind::modified;
         } else if (st.kind != PathKind::regular && st.kind != PathKind::link) {
             change = ChangeKind::deleted;
@@ -530,9 +629,9 @@ RepositoryStatus computeStatus(Repository& repository, bool includeUntracked, in
                 continue;
             Bytes content;
             if (st.kind == PathKind::link) {
-                content = readLinkTarget(diskPaths[i], st.size);
+                content = readLinkTarget(diskPath(), st.size);
             } else {
-                content = readRegularFile(diskPaths[i]);
+                content = readRegularFile(diskPath());
                 const auto conversion = repository.attributes().conversionFor(entry.path, content);
                 if (conversion != EolConversion::none)
                     content = toStorage(content, conversion);
@@ -544,30 +643,11 @@ RepositoryStatus computeStatus(Repository& repository, bool includeUntracked, in
             changes[entry.path].unstaged = change;
     }
 
-    // 6. Untracked pass.
-    std::vector<std::string> untracked;
-    if (includeUntracked) {
-        std::unordered_set<std::string_view> tracked;
-        std::unordered_set<std::string_view> trackedFolders;
-        std::unordered_set<std::string_view> submodules;
-        tracked.reserve(index.entries.size());
-        for (const auto& entry : index.entries) {
-            if (entry.mode == 0160000)
-                submodules.insert(entry.path);
-            // Conflicted paths count as tracked: they have index entries.
-            const std::string_view path = entry.path;
-            if (!tracked.insert(path).second)
-                continue;
-            for (auto slash = path.rfind('/'); slash != std::string_view::npos && slash > 0;
-                 slash = path.rfind('/', slash - 1)) {
-                if (!trackedFolders.insert(path.substr(0, slash)).second)
-                    break;
-            }
-        }
-        const auto rules =
-            loadIgnoreRules(*repository.workTree(), repository.gitDir(), repository.config());
-        Walker(top, tracked, trackedFolders, submodules).walk("", rules, untracked, false);
-    }
+    // 6. The untracked walk, started earlier, ends here.
+    if (walker.joinable())
+        walker.join();
+    if (walkError)
+        std::rethrow_exception(walkError);
 
     // 7. Assemble and sort.
     RepositoryStatus status;
@@ -575,7 +655,7 @@ RepositoryStatus computeStatus(Repository& repository, bool includeUntracked, in
     for (const auto& [path, change] : changes) {
         StatusEntry entry;
         entry.path = std::string(path);
-        entry.conflicted = conflicted.count(path) > 0;
+        entry.conflicted = isConflicted(path);
         if (!entry.conflicted) {
             entry.staged = change.staged;
             entry.unstaged = change.unstaged;
