@@ -4,6 +4,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "app/history_handlers.h"
 #include "git/base/errors.h"
 #include "git/config/config_writer.h"
 #include "git/fs/git_fs.h"
@@ -186,6 +187,13 @@ StagingArea ChangeHandlers::_setStaged(const SetStaged& request) {
         repo.unstage(request.path);
     cache_.forgetStatus(request.repository);
     return browsing_._staging(LoadStaging{request.repository});
+}
+
+CommitData ChangeHandlers::_writeCommit(const CommitStaged& request) {
+    auto& repo = cache_.repository(request.repository);
+    const auto id = repo.commitIndex(request.message);
+    cache_.forgetStatus(request.repository);
+    return HistoryHandlers::_toData(id, repo.objects().readTyped<Commit>(id));
 }
 
 std::optional<std::string> ChangeHandlers::_ignore(const IgnorePath& request) {

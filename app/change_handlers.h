@@ -13,6 +13,7 @@
 
 #include "app/browsing_handlers.h"
 #include "app/change_records.h"
+#include "app/history_records.h"
 #include "app/requests.h"
 #include "app/worker_cache.h"
 
@@ -34,6 +35,8 @@ public:
     RepositorySummary _initialise(const InitialiseRepository& request);
     // Stages or unstages the path; answers the staging area.
     StagingArea _setStaged(const SetStaged& request);
+    // Commits the index with the message; answers the new commit.
+    CommitData _writeCommit(const CommitStaged& request);
     // Optionally drops the path from the index, then adds its ignore rule;
     // answers the rule, or none when it was there already.
     std::optional<std::string> _ignore(const IgnorePath& request);

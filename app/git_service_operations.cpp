@@ -76,6 +76,11 @@ QCoro::Task<StagingArea> GitService::setStaged(std::string repository, std::stri
     co_return co_await _ask<StagingArea>(std::move(request));
 }
 
+QCoro::Task<CommitData> GitService::commitStaged(std::string repository, std::string message) {
+    GitRequest request = CommitStaged{std::move(repository), std::move(message)};
+    co_return co_await _ask<CommitData>(std::move(request));
+}
+
 QCoro::Task<std::optional<std::string>> GitService::ignore(std::string repository, std::string path,
                                                            bool directory, bool untrack) {
     GitRequest request = IgnorePath{std::move(repository), std::move(path), directory, untrack};

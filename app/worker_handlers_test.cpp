@@ -257,6 +257,17 @@ TEST_F(WorkerHandlersTest, StagingAndCounting) {
     git(path, {"config", "user.email", "one@example.com"});
     await(service->refresh(path));  // the open repository keeps its configuration until then
     EXPECT_EQ(await(service->staging(path)).identity, "Some One <one@example.com>");
+
+    // Committing what is staged: git sees the commit and a clean index.
+    const auto parent = gitLine(path, {"rev-parse", "HEAD"});
+    const auto commit = await(service->commitStaged(path, "Add n\n\nWith a body"));
+    EXPECT_EQ(commit.id, gitLine(path, {"rev-parse", "HEAD"}));
+    EXPECT_EQ(commit.summary, "Add n");
+    EXPECT_EQ(commit.parents, std::vector<std::string>{parent});
+    EXPECT_EQ(gitLine(path, {"log", "-1", "--format=%s|%an|%cn"}), "Add n|Some One|Some One");
+    EXPECT_EQ(git(path, {"status", "--porcelain"}), " M a.txt\n");
+    EXPECT_EQ(git(path, {"fsck", "--no-progress", "--no-dangling"}), "");
+    EXPECT_EQ(refusal(service->commitStaged(path, "nothing")).rfind("Bad state: ", 0), 0u);
 }
 
 TEST_F(WorkerHandlersTest, WritingAndCreating) {
