@@ -84,12 +84,13 @@ StagedFile hashWorkTreeFile(const fs::path& workTree, const std::string& path,
     const auto file = gitFs.file(where);
     const auto link = gitFs.link(where);
     StagedFile result;
-    const bool isFile = file.exists();
-    if (!isFile && !link.exists())
+    const bool isLink = link.exists();
+    if (!isLink && !file.exists())
         return result;
     result.present = true;
-    if (!isFile) {
-        // A link to a folder, or one that leads nowhere.
+    if (isLink) {
+        // A link is stored as its target text and never followed: what it
+        // points at may be a private file outside the work tree.
         result.symlink = true;
         result.id = objects.write(ObjectKind::blob, link.target());
         return result;

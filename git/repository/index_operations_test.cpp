@@ -103,9 +103,17 @@ TEST_F(StageTest, StagedTreeIsWhatGitAddWouldStage) {
     writeFile(dir / "nested/.git/HEAD", "ref: refs/heads/main\n");
     fs::create_symlink("deep", dir / "link-to-dir");
     fs::create_symlink("missing", dir / "dangling");
+    // A link to a file is staged as the link, never as what it points at:
+    // the target may be a private file outside the work tree.
+    testing::TempDir outside;
+    writeFile(outside / "private-key", "secret\n");
+    fs::create_symlink(outside / "private-key", dir / "link-to-outside");
+    fs::create_symlink("a.txt", dir / "link-to-file");
 
     auto repo = open(dir.path());
     repo.stage("");
+    EXPECT_EQ(git(dir.path(), {"cat-file", "-p", ":link-to-outside"}),
+              (outside / "private-key").string());
     const auto ours = git(dir.path(), {"ls-files", "-s"});
     EXPECT_EQ(ours.find("nested"), std::string::npos);
     fs::remove_all(dir / "nested");  // git would record it as a gitlink
