@@ -62,6 +62,8 @@ std::int64_t countMissing(const std::unordered_set<ObjectId>& from,
     return count;
 }
 
+constexpr std::uint32_t kUnknownGeneration = 0xFFFFFFFF;
+
 struct Queued {
     std::uint32_t generation;
     std::int64_t time;
@@ -105,7 +107,11 @@ AheadBehind countDivergence(GraphReader& reader, const ObjectId& a, const Object
     std::priority_queue<Queued, std::vector<Queued>, QueueOrder> queue;
     std::int64_t active = 0;
     const auto enqueue = [&](const GraphNode& node) {
-        queue.push(Queued{node.generation.value_or(0), node.time, node.id});
+        // A commit the graph file does not hold was written after it, so it
+        // comes before every commit the file holds: its generation counts as
+        // the highest there is. (Counting it as 0 would walk all of the
+        // other side's graph history first and miscount.)
+        queue.push(Queued{node.generation.value_or(kUnknownGeneration), node.time, node.id});
     };
     for (const auto& [id, flag] : {std::pair{a, std::uint8_t(1)}, std::pair{b, std::uint8_t(2)}}) {
         flags[id] = flag;

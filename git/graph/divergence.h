@@ -28,10 +28,10 @@ struct AheadBehind {
 std::optional<AheadBehind> countAheadBehindBounded(const ObjectStore& store, const ObjectId& a,
                                                    const ObjectId& b, std::size_t limit = 250000);
 
-// The walk over the commit graph: nodes taken highest generation first
-// (none counts as 0), then latest time, then smallest id; stops once every
-// queued node is reachable from both sides. Nodes that cannot be read are
-// skipped.
+// The walk over the commit graph: nodes taken highest generation first (a
+// node without one, not in the graph file, before all that have one), then
+// latest time, then smallest id; stops once every queued node is reachable
+// from both sides. Nodes that cannot be read are skipped.
 AheadBehind countDivergence(GraphReader& reader, const ObjectId& a, const ObjectId& b);
 
 }  // namespace veltrin
