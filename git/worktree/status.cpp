@@ -173,13 +173,75 @@ struct FlatEntry {
     ObjectId id;
 };
 
+// The trees the stage-0 entries would make, by folder ("" for the top),
+// with each folder's range of entries. A HEAD subtree with the same id
+// holds exactly those entries, so neither side needs to be looked at.
+struct IndexTrees {
+    struct Folder {
+        ObjectId id;
+        std::size_t begin;
+        std::size_t end;
+    };
+    std::unordered_map<std::string, Folder> folders;
+};
+
+// Builds the tree of entries[begin, end), all below `folder` (whose path
+// with "/" is `prefixLength` bytes); false when an entry cannot be put in
+// a tree (a mode outside the table).
+bool buildIndexTree(const std::vector<const IndexEntry*>& entries, std::size_t begin,
+                    std::size_t end, std::size_t prefixLength, const std::string& folder,
+                    IndexTrees& out, ObjectId& id) {
+    std::vector<TreeEntry> items;
+    for (std::size_t i = begin; i < end;) {
+        const std::string_view rest = std::string_view(entries[i]->path).substr(prefixLength);
+        const auto slash = rest.find('/');
+        if (slash == std::string_view::npos) {
+            FileMode mode;
+            if (rest.empty() || !fileModeFromNumeric(entries[i]->mode, mode) ||
+                mode == FileMode::tree)
+                return false;
+            items.push_back({mode, std::string(rest), entries[i]->id});
+            ++i;
+            continue;
+        }
+        if (slash == 0)
+            return false;
+        const auto withSlash = rest.substr(0, slash + 1);
+        std::size_t j = i + 1;
+        while (j < end &&
+               std::string_view(entries[j]->path).substr(prefixLength, slash + 1) == withSlash)
+            ++j;
+        const std::string name(rest.substr(0, slash));
+        ObjectId subtree;
+        if (!buildIndexTree(entries, i, j, prefixLength + slash + 1,
+                            folder.empty() ? name : folder + "/" + name, out, subtree))
+            return false;
+        items.push_back({FileMode::tree, name, subtree});
+        i = j;
+    }
+    id = hashObject(ObjectKind::tree, Tree::build(std::move(items)).content());
+    out.folders[folder] = {id, begin, end};
+    return true;
+}
+
+// HEAD's entries below `tree` as paths. Subtrees equal to the index's own
+// tree for that folder are not read; their index entries are marked settled.
 void flatten(const Repository& repository, const Tree& tree, const std::string& prefix,
-             std::vector<FlatEntry>& out) {
+             std::vector<FlatEntry>& out, const IndexTrees* indexTrees,
+             std::vector<char>& settled) {
     for (const auto& entry : tree.entries) {
         std::string path = prefix + decodeUtf8Lossy(entry.name);
         if (entry.mode == FileMode::tree) {
+            if (indexTrees) {
+                const auto found = indexTrees->folders.find(path);
+                if (found != indexTrees->folders.end() && found->second.id == entry.id) {
+                    std::fill(settled.begin() + static_cast<std::ptrdiff_t>(found->second.begin),
+                              settled.begin() + static_cast<std::ptrdiff_t>(found->second.end), 1);
+                    continue;
+                }
+            }
             const auto subtree = repository.objects().readTyped<Tree>(entry.id);
-            flatten(repository, subtree, path + "/", out);
+            flatten(repository, subtree, path + "/", out, indexTrees, settled);
         } else {
             out.push_back({std::move(path), entry.mode, entry.id});
         }
@@ -527,13 +589,6 @@ RepositoryStatus computeStatus(Repository& repository, bool includeUntracked, in
         });
     }
 
-    // 2. HEAD's tree, flattened.
-    std::vector<FlatEntry> head;
-    if (const auto headId = repository.refs().resolve("HEAD")) {
-        if (const auto tree = repository.treeOf(*headId))
-            flatten(repository, *tree, "", head);
-    }
-
     // 3. Conflicted paths and stage-0 entries.
     std::unordered_set<std::string_view> conflicted;
     std::vector<const IndexEntry*> ordinary;
@@ -554,19 +609,41 @@ RepositoryStatus computeStatus(Repository& repository, bool includeUntracked, in
     };
     std::unordered_map<std::string_view, Change> changes;
 
+    // 2. HEAD's tree, flattened, leaving out the folders whose tree equals
+    // the one the index would write for them (nothing differs there).
+    std::vector<const IndexEntry*> indexSide = ordinary;
+    auto pathLess = [](const IndexEntry* a, const IndexEntry* b) { return a->path < b->path; };
+    const bool indexInOrder = std::is_sorted(indexSide.begin(), indexSide.end(), pathLess);
+    std::vector<char> settled(indexSide.size(), 0);
+    std::vector<FlatEntry> head;
+    if (const auto headId = repository.refs().resolve("HEAD")) {
+        if (const auto tree = repository.treeOf(*headId)) {
+            IndexTrees indexTrees;
+            ObjectId rootId;
+            const bool haveTrees = indexInOrder && buildIndexTree(indexSide, 0, indexSide.size(), 0,
+                                                                  "", indexTrees, rootId);
+            if (haveTrees && rootId == tree->id())
+                std::fill(settled.begin(), settled.end(), 1);
+            else
+                flatten(repository, *tree, "", head, haveTrees ? &indexTrees : nullptr, settled);
+        }
+    }
+
     // 4. Staged pass, as one merge of two path-ordered lists. Tree order
     // is byte order of the full paths, and so is index order; a list that
     // is not in order (replaced name bytes, a hand-made index) is sorted.
     {
-        std::vector<const IndexEntry*> indexSide = ordinary;
-        auto pathLess = [](const IndexEntry* a, const IndexEntry* b) { return a->path < b->path; };
-        if (!std::is_sorted(indexSide.begin(), indexSide.end(), pathLess))
+        if (!indexInOrder)
             std::sort(indexSide.begin(), indexSide.end(), pathLess);
         auto flatLess = [](const FlatEntry& a, const FlatEntry& b) { return a.path < b.path; };
         if (!std::is_sorted(head.begin(), head.end(), flatLess))
             std::sort(head.begin(), head.end(), flatLess);
         std::size_t h = 0, x = 0;
-        while (h < head.size() || x < indexSide.size()) {
+        for (;;) {
+            while (x < indexSide.size() && settled[x])
+                ++x;
+            if (h == head.size() && x == indexSide.size())
+                break;
             int order;
             if (h == head.size())
                 order = 1;
