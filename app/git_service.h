@@ -13,6 +13,9 @@
 #include <type_traits>
 #include <typeinfo>
 
+#include "app/browsing_records.h"
+#include "app/change_records.h"
+#include "app/history_records.h"
 #include "app/requests.h"
 #include "app/worker_messages.h"
 #include "app/worker_transport.h"
@@ -73,6 +76,46 @@ public:
     QCoro::Task<void> start() { return transport_->start(); }
     // Stops the worker at once; operations still waiting never complete.
     void dispose() { transport_->dispose(); }
+
+    // ---- Browsing (answered by BrowsingHandlers) ----
+    QCoro::Task<RepositorySummary> open(std::string path, std::string name);
+    // open() named by the last component of the normalized path.
+    QCoro::Task<RepositorySummary> inspect(std::string path);
+    QCoro::Task<void> refresh(std::string repository);
+    QCoro::Task<std::vector<EntryData>> directory(std::string repository, Revision revision,
+                                                  std::string directory);
+    QCoro::Task<FileContent> file(std::string repository, Revision revision, std::string path);
+    QCoro::Task<StagingArea> staging(std::string repository);
+    QCoro::Task<int> trackedCount(std::string repository, std::string path);
+
+    // ---- Changes (answered by ChangeHandlers) ----
+    QCoro::Task<EntryData> writeFile(
+        std::string repository, std::string path, std::string text,
+        std::optional<std::int64_t> expectedSize,
+        std::optional<std::chrono::system_clock::time_point> expectedModified);
+    QCoro::Task<EntryData> createEntry(std::string repository, std::string path, EntryKind kind);
+    QCoro::Task<RepositorySummary> initialise(std::string path, std::string name);
+    QCoro::Task<StagingArea> setStaged(std::string repository, std::string path, bool staged);
+    QCoro::Task<CommitData> commitStaged(std::string repository, std::string message);
+    // The rule added, or none when it was there already.
+    QCoro::Task<std::optional<std::string>> ignore(std::string repository, std::string path,
+                                                   bool directory, bool untrack);
+    QCoro::Task<std::vector<SettingValue>> settings(std::string repository,
+                                                    std::vector<std::string> keys);
+    // scope: 0 system, 1 global, 2 the repository's own file; a value of
+    // none or "" removes the key.
+    QCoro::Task<std::vector<SettingValue>> writeSetting(std::string repository, std::string key,
+                                                        std::optional<std::string> value,
+                                                        int scope);
+
+    // ---- History and blame (answered by HistoryHandlers) ----
+    // The 200 newest commits reachable from HEAD.
+    QCoro::Task<std::vector<CommitData>> history(std::string repository);
+    // `commit` is a revision expression (the views send a full id).
+    QCoro::Task<CommitDetails> commit(std::string repository, std::string commit);
+    QCoro::Task<FileDiff> commitDiff(std::string repository, std::string commit, std::string path);
+    QCoro::Task<FileDiff> fileDiff(std::string repository, std::string path);
+    QCoro::Task<BlameData> blame(std::string repository, Revision revision, std::string path);
 
 protected:
     // Sends `request` and answers its reply as a Reply (void: a reply with no

@@ -3,7 +3,11 @@
 // the life of that thread, and everything it opens stays there.
 #pragma once
 
+#include "app/browsing_handlers.h"
+#include "app/change_handlers.h"
+#include "app/history_handlers.h"
 #include "app/request_handler.h"
+#include "app/worker_cache.h"
 
 namespace veltrin {
 
@@ -13,6 +17,19 @@ public:
     // handler's result; a request without a handler is answered with no
     // value. Handlers that refuse throw StateError.
     HandlerResult handle(const GitRequest& request, const ProgressCallback& onProgress) override;
+
+    // The open repositories and their cached status, shared by the handler
+    // families.
+    WorkerCache& cache() { return cache_; }
+    BrowsingHandlers& browsing() { return browsing_; }
+    ChangeHandlers& changes() { return changes_; }
+    HistoryHandlers& history() { return history_; }
+
+private:
+    WorkerCache cache_;
+    BrowsingHandlers browsing_{cache_};
+    ChangeHandlers changes_{cache_, browsing_};
+    HistoryHandlers history_{cache_};
 };
 
 }  // namespace veltrin
