@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Times veltrin-git's history walks, divergence count, blame and tree diff
+# against git's on a make-repo.py repository (gc'd), once with a commit-graph
+# file and once without, and prints the ratio of the median wall times.
+#
+#   bench/history_bench.sh [--files N] [--commits N] [--runs N] [--work DIR]
+#
+# Cases (ours vs git):
+#   log200   log -n 200 --format=%H%x09%s      vs git log -n 200 --format=%H%x09%s
+#   walk     log --format=%H%x09%s (no limit)  vs git rev-list --count HEAD
+#   diverge  rev-list --left-right --count main~5000...main  (same for git)
+#   blame    blame --porcelain-lite HEAD F     vs git blame --first-parent --porcelain HEAD -- F
+#            (F: the most-changed file)
+#   difftree diff-tree -r -M --name-status main~1000 main (same for git)
+# Before timing, outputs are compared (log, counts, diff-tree with rename
+# scores removed) and the share of blame lines on which both agree is shown.
+# Targets: each <= 1.5 x git; blame <= 1 x git.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/.." && pwd)"
+files=5000
+commits=20000
+runs=5
+work=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --files) files="$2"; shift 2 ;;
+    --commits) commits="$2"; shift 2 ;;
+    --runs) runs="$2"; shift 2 ;;
+    --work) work="$2"; shift 2 ;;
+    *) echo "usage: $0 [--files N] [--commits N] [--runs N] [--work DIR]" >&2; exit 2 ;;
+  esac
+done
+work="${work:-${TMPDIR:-/tmp}/veltrin-history-bench-$files-$commits}"
+veltrin="${VELTRIN_GIT:-$root/build/release/tools/veltrin-git/veltrin-git}"
+make_repo="${MAKE_REPO:-$root/../shared/bench/make-repo.py}"
+[ -x "$veltrin" ] || { echo "no veltrin-git at $veltrin (set VELTRIN_GIT)" >&2; exit 1; }
+
+if [ ! -e "$work/ready" ]; then
+  rm -rf "$work"
+  mkdir -p "$work"
+  echo "building the repository ($files files, $commits commits)..." >&2
+  python3 "$make_repo" "$work/graph" --files "$files" --commits "$commits" --no-checkout
+  git -C "$work/graph" -c gc.writeCommitGraph=false gc --quiet
+  cp -a "$work/graph" "$work/plain"
+  rm -f "$work/plain/.git/objects/info/commit-graph"
+  git -C "$work/graph" commit-graph write --reachable
+  touch "$work/ready"
+fi
+
+back=$(( commits > 5001 ? 5000 : commits / 4 ))
+span=$(( commits > 1001 ? 1000 : commits / 4 ))
+file=$(git -C "$work/plain" log --format= --name-only | sort | uniq -c | sort -rn | awk 'NR==1 {print $2}')
+echo "most-changed file: $file" >&2
+
+for variant in plain graph; do
+  repo="$work/$variant"
+  echo "== $variant (commit-graph: $([ -e "$repo/.git/objects/info/commit-graph" ] && echo yes || echo no))"
+  # Agreement checks.
+  cmp <("$veltrin" -C "$repo" log --format=%H%x09%s -n 200) <(git -C "$repo" log -n 200 --format=%H%x09%s) \
+    || { echo "FAIL: log -n 200 differs" >&2; exit 1; }
+  [ "$("$veltrin" -C "$repo" log --format=%H%x09%s | wc -l)" = "$(git -C "$repo" rev-list --count HEAD)" ] \
+    || { echo "FAIL: walk length differs" >&2; exit 1; }
+  cmp <("$veltrin" -C "$repo" rev-list --left-right --count "main~$back...main") \
+      <(git -C "$repo" rev-list --left-right --count "main~$back...main") \
+    || { echo "FAIL: divergence differs" >&2; exit 1; }
+  cmp <("$veltrin" -C "$repo" diff-tree -r -M --name-status "main~$span" main | sed 's/^R[0-9]*/R/') \
+      <(git -C "$repo" diff-tree -r -M --name-status "main~$span" main | sed 's/^R[0-9]*/R/') \
+    || echo "NOTE: diff-tree differs from git's (renames paired differently)"
+  if [ "$variant" = plain ]; then
+    "$veltrin" -C "$repo" blame --porcelain-lite HEAD "$file" > "$work/ours.blame"
+    git -C "$repo" blame --first-parent --porcelain HEAD -- "$file" |
+      grep -E '^[0-9a-f]{40} [0-9]+ [0-9]+' | cut -d' ' -f1-3 > "$work/git.blame"
+    paste -d'|' "$work/ours.blame" "$work/git.blame" |
+      awk -F'|' '{ n++; if ($1 == $2) same++ } END { printf "blame agreement: %d of %d lines (%.1f%%)\n", same, n, 100 * same / n }'
+  fi
+
+  hyperfine --warmup 1 --runs "$runs" --output=pipe --export-json "$work/$variant.json" \
+    -n "log200 veltrin" "$veltrin -C $repo log --format=%H%x09%s -n 200" \
+    -n "log200 git" "git -C $repo log -n 200 --format=%H%x09%s" \
+    -n "walk veltrin" "$veltrin -C $repo log --format=%H%x09%s" \
+    -n "walk git" "git -C $repo rev-list --count HEAD" \
+    -n "diverge veltrin" "$veltrin -C $repo rev-list --left-right --count main~$back...main" \
+    -n "diverge git" "git -C $repo rev-list --left-right --count main~$back...main" \
+    -n "blame veltrin" "$veltrin -C $repo blame --porcelain-lite HEAD $file" \
+    -n "blame git" "git -C $repo blame --first-parent --porcelain HEAD -- $file" \
+    -n "difftree veltrin" "$veltrin -C $repo diff-tree -r -M --name-status main~$span main" \
+    -n "difftree git" "git -C $repo diff-tree -r -M --name-status main~$span main" >/dev/null 2>&1
+  python3 - "$work/$variant.json" <<'PY'
+import json, sys
+r = {x["command"]: x["median"] for x in json.load(open(sys.argv[1]))["results"]}
+for case, target in (("log200", 1.5), ("walk", 1.5), ("diverge", 1.5), ("blame", 1.0), ("difftree", 1.5)):
+    ours, git = r[case + " veltrin"], r[case + " git"]
+    print("%-9s git %7.3f s  veltrin %7.3f s  ratio %5.2f  (target <= %.1f)%s"
+          % (case, git, ours, ours / git, target, "" if ours / git <= target else "  MISSED"))
+PY
+done
