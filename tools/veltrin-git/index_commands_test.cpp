@@ -6,37 +6,19 @@
 
 #include "git/testing/git_peer.h"
 #include "git/testing/temp_dir.h"
-#include "tools/veltrin-git/commands.h"
+#include "tools/veltrin-git/command_runner.h"
 
 namespace veltrin::tool {
 namespace {
 
 namespace fs = std::filesystem;
+using Output = CommandOutput;
 using veltrin::testing::git;
 using veltrin::testing::gitLine;
 using veltrin::testing::writeFile;
 
-struct Output {
-    int status = 0;
-    std::string out;
-    std::string error;
-};
-
 Output run(int (*command)(CommandContext&), const fs::path& dir, std::vector<std::string> args) {
-    std::istringstream in;
-    std::ostringstream out, err;
-    CommandContext context{dir, std::move(args), in, out, err};
-    Output result;
-    try {
-        result.status = command(context);
-    } catch (const UsageError&) {
-        result.status = 2;
-    } catch (const std::exception& e) {
-        result.status = 128;
-        result.error = e.what();
-    }
-    result.out = out.str();
-    return result;
+    return runCommand(command, dir, std::move(args));
 }
 
 class IndexCommands : public ::testing::Test {

@@ -18,6 +18,30 @@ struct Subcommand {
 
 constexpr Subcommand kSubcommands[] = {
     {"hash-object", veltrin::tool::hashObjectCommand, "hash-object [-t KIND] FILE"},
+    {"cat-file", veltrin::tool::catFileCommand,
+     "cat-file (--batch | --batch-check) [--batch-all-objects] [--buffer]"},
+    {"highlight", veltrin::tool::highlightCommand, "highlight [--stats] FILE"},
+    {"rev-parse", veltrin::tool::revParseCommand,
+     "rev-parse [--verify] [-q] (--git-dir | --show-toplevel | EXPR)..."},
+    {"show", veltrin::tool::showCommand, "show REV:PATH"},
+    {"status", veltrin::tool::statusCommand, "status --porcelain [--no-renames]"},
+    {"show-ref", veltrin::tool::showRefCommand, "show-ref"},
+    {"symbolic-ref", veltrin::tool::symbolicRefCommand, "symbolic-ref NAME"},
+    {"config", veltrin::tool::configCommand, "config (--get KEY | --list [--show-scope])"},
+    {"init", veltrin::tool::initCommand, "init [--initial-branch=NAME] [DIR]"},
+    {"vardel", veltrin::tool::vardelCommand, "vardel FILE"},
+    {"check-ignore", veltrin::tool::checkIgnoreCommand, "check-ignore PATH..."},
+    {"check-attr", veltrin::tool::checkAttrCommand, "check-attr ATTR... -- PATH..."},
+    {"ls-files", veltrin::tool::lsFilesCommand, "ls-files -s"},
+    {"add", veltrin::tool::addCommand, "add PATH..."},
+    {"write-tree", veltrin::tool::writeTreeCommand, "write-tree"},
+    {"commit", veltrin::tool::commitCommand, "commit -m MESSAGE"},
+    {"diff-blobs", veltrin::tool::diffBlobsCommand, "diff-blobs OLD NEW"},
+    {"diff-tree", veltrin::tool::diffTreeCommand, "diff-tree -r -M --name-status A B"},
+    {"log", veltrin::tool::logCommand, "log --format=%H%x09%s [-n N]"},
+    {"rev-list", veltrin::tool::revListCommand, "rev-list --left-right --count A...B"},
+    {"blame", veltrin::tool::blameCommand, "blame --porcelain-lite REV PATH"},
+    {"commit-graph-check", veltrin::tool::commitGraphCheckCommand, "commit-graph-check"},
 };
 
 int usage() {
