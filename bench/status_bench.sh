@@ -10,7 +10,7 @@
 # The repository is built once with make-repo.py (--commits 5 --fanout 32)
 # and reused by later runs (delete the work folder to rebuild); the script
 # puts it back in the clean state when it ends. The binary is $VELTRIN_GIT,
-# else build/status-release/tools/veltrin-git/veltrin-git. Before timing,
+# else build/release/tools/veltrin-git/veltrin-git. Before timing,
 # both outputs must hold the same lines (git lists untracked paths after
 # the changes; ours is one list sorted by path, so lines are compared
 # sorted). Needs git, hyperfine, python3 and /usr/bin/time.
@@ -30,7 +30,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 work="${work:-${TMPDIR:-/tmp}/veltrin-status-bench-$files}"
-veltrin="${VELTRIN_GIT:-$root/build/status-release/tools/veltrin-git/veltrin-git}"
+veltrin="${VELTRIN_GIT:-$root/build/release/tools/veltrin-git/veltrin-git}"
 make_repo="${MAKE_REPO:-$root/../shared/bench/make-repo.py}"
 [ -x "$veltrin" ] || { echo "no veltrin-git at $veltrin (set VELTRIN_GIT)" >&2; exit 1; }
 
