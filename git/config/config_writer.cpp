@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "git/base/errors.h"
+#include "git/base/text.h"
 #include "git/fs/git_fs.h"
 
 namespace veltrin {
@@ -11,27 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && lower(a) == lower(b);
+    return a.size() == b.size() && toLowerAscii(a) == toLowerAscii(b);
 }
 
 struct Key {
@@ -66,10 +48,10 @@ bool sectionMatches(std::string_view line, const Key& key) {
         const auto lastQuote = inner.rfind('"');
         const auto subsection =
             lastQuote > quote ? inner.substr(quote + 1, lastQuote - quote - 1) : std::string_view();
-        return lower(trim(inner.substr(0, quote))) == lower(key.section) &&
+        return toLowerAscii(trim(inner.substr(0, quote))) == toLowerAscii(key.section) &&
                subsection == *key.subsection;
     }
-    return !key.subsection && lower(inner) == lower(key.section);
+    return !key.subsection && toLowerAscii(inner) == toLowerAscii(key.section);
 }
 
 bool isHeader(std::string_view line) {
@@ -146,8 +128,9 @@ std::string_view configScopeLabel(ConfigScope scope) {
 std::string escapeConfigValue(std::string_view value) {
     if (value.find('\r') != std::string_view::npos)
         throw ArgumentError("value", "a carriage return cannot be written to a configuration file");
-    const bool plain = value.find_first_of("\\\"#;\n\t") == std::string_view::npos &&
-                       (value.empty() || (!isBlank(value.front()) && !isBlank(value.back())));
+    const bool plain =
+        value.find_first_of("\\\"#;\n\t") == std::string_view::npos &&
+        (value.empty() || (!isAsciiSpace(value.front()) && !isAsciiSpace(value.back())));
     if (plain)
         return std::string(value);
     std::string out = "\"";
@@ -202,7 +185,7 @@ std::optional<fs::path> ConfigWriter::pathFor(ConfigScope scope) const {
 void ConfigWriter::set(std::string_view keyText, std::string_view value, ConfigScope scope) const {
     const auto path = pathFor(scope);
     if (!path)
-        throw StateError("there is no " + lower(configScopeLabel(scope)) + " config file");
+        throw StateError("there is no " + toLowerAscii(configScopeLabel(scope)) + " config file");
     const Key key = split(keyText);
     const auto escaped = escapeConfigValue(value);
     rewrite(*path, [&](const std::vector<std::string>& lines) {

@@ -3,24 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "git/base/text.h"
+
 namespace veltrin {
 namespace {
-
-std::string_view trim(std::string_view text) {
-    const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return out;
-}
 
 std::optional<std::string> presentOrNone(std::string_view text) {
     if (text.empty())
@@ -67,17 +53,17 @@ Mailmap Mailmap::parse(std::string_view text) {
         }
         if (commitEmail.empty())
             continue;
-        mailmap.entries_[lower(commitEmail)][lower(commitName)] =
+        mailmap.entries_[toLowerAscii(commitEmail)][toLowerAscii(commitName)] =
             Replacement{presentOrNone(properEmail), presentOrNone(properName)};
     }
     return mailmap;
 }
 
 Identity Mailmap::resolve(const Identity& identity) const {
-    const auto byEmail = entries_.find(lower(identity.email));
+    const auto byEmail = entries_.find(toLowerAscii(identity.email));
     if (byEmail == entries_.end())
         return identity;
-    auto found = byEmail->second.find(lower(identity.name));
+    auto found = byEmail->second.find(toLowerAscii(identity.name));
     if (found == byEmail->second.end())
         found = byEmail->second.find("");
     if (found == byEmail->second.end())
