@@ -46,6 +46,7 @@ function(veltrin_test)
   list(GET ARG_LABELS 0 label)
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES  # parameter values may print addresses: keep names stable
     PROPERTIES LABELS "${label}" ENVIRONMENT "${ARG_ENV}")
 endfunction()
 
