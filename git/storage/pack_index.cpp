@@ -28,14 +28,22 @@ std::uint64_t be64(const char* p) {
 
 }  // namespace
 
+PackIndex::~PackIndex() = default;
+
 PackIndex PackIndex::open(const std::filesystem::path& path) {
-    return parse(GitFs::instance().file(path).readAsBytes());
+    PackIndex index;
+    index.mapping_ = GitFs::instance().file(path).map();
+    return parseData(std::move(index));
 }
 
 PackIndex PackIndex::parse(Bytes bytes) {
     PackIndex index;
-    index.data_ = std::move(bytes);
-    const Bytes& data = index.data_;
+    index.owned_ = std::move(bytes);
+    return parseData(std::move(index));
+}
+
+PackIndex PackIndex::parseData(PackIndex index) {
+    const BytesView data = index.data();
     std::size_t fanoutStart = 0;
     if (data.size() >= 4 && data.compare(0, 4, "\xff\x74\x4f\x63") == 0) {
         if (data.size() < 8)
@@ -108,13 +116,14 @@ ObjectId PackIndex::idAt(std::uint32_t position) const {
 
 std::uint64_t PackIndex::offsetAt(std::uint32_t position) const {
     const std::uint32_t word =
-        be32(data_.data() + offsetsStart_ + std::size_t(position) * offsetStride_);
+        be32(data().data() + offsetsStart_ + std::size_t(position) * offsetStride_);
     if (version_ == 1 || (word & 0x80000000u) == 0)
         return word;
     const std::uint64_t slot = largeStart_ + 8 * std::uint64_t(word & 0x7fffffffu);
-    if (slot + 8 > data_.size())
-        truncated(8, slot, data_.size());
-    return be64(data_.data() + slot);
+    const BytesView bytes = data();
+    if (slot + 8 > bytes.size())
+        truncated(8, slot, bytes.size());
+    return be64(bytes.data() + slot);
 }
 
 std::vector<std::uint32_t> PackIndex::positionsByOffset() const {

@@ -1,7 +1,8 @@
 // PackIndex: the id-to-offset map of one pack (".idx", versions 1 and 2).
 //
-// The whole file is read into memory at opening and looked up in place: a
-// bisection inside the fan-out bucket of the id's first byte. Checksums and
+// The file is memory-mapped at opening and looked up in place: a bisection
+// inside the fan-out bucket of the id's first byte. Nothing is read that a
+// lookup does not touch, so opening costs the same for any index size. Checksums and
 // the CRC table are neither kept nor verified. A file shorter than its
 // fan-out claims, or with a fan-out that is not ascending, fails while
 // parsing; a large-offset slot past the end of the file fails when it is
@@ -11,10 +12,12 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "git/base/bytes.h"
+#include "git/fs/git_fs.h"
 #include "git/objects/object_id.h"
 #include "git/storage/object_id_sequence.h"
 
@@ -22,11 +25,15 @@ namespace veltrin {
 
 class PackIndex {
 public:
-    // Reads the file through GitFs and parses it.
+    // Maps the file through GitFs and parses it.
     static PackIndex open(const std::filesystem::path& path);
     // Version 2 when `bytes` starts with ff 74 4f 63 (then the version must
     // be 2: "unsupported pack index version <n>"), else version 1.
     static PackIndex parse(Bytes bytes);
+
+    PackIndex(PackIndex&&) noexcept = default;
+    PackIndex& operator=(PackIndex&&) noexcept = default;
+    ~PackIndex();
 
     int version() const { return version_; }
     std::uint32_t count() const { return fanout_[255]; }
@@ -48,12 +55,17 @@ public:
     ObjectIdSequence listAll() const;
 
 private:
+    PackIndex() = default;
+    static PackIndex parseData(PackIndex index);
+    // The index bytes: the mapping when opened from a file, else owned.
+    BytesView data() const { return mapping_ ? mapping_->bytes() : BytesView(owned_); }
     const std::uint8_t* nameAt(std::uint32_t position) const {
-        return reinterpret_cast<const std::uint8_t*>(data_.data()) + namesStart_ +
+        return reinterpret_cast<const std::uint8_t*>(data().data()) + namesStart_ +
                std::size_t(position) * nameStride_;
     }
 
-    Bytes data_;
+    std::unique_ptr<GitFsMapping> mapping_;
+    Bytes owned_;
     int version_ = 1;
     std::array<std::uint32_t, 256> fanout_{};
     std::size_t namesStart_ = 0;
