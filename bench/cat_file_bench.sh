@@ -12,8 +12,7 @@
 # equal. Needs git, hyperfine, python3 and /usr/bin/time.
 set -euo pipefail
 
-here="$(cd "$(dirname "$0")" && pwd)"
-root="$(cd "$here/.." && pwd)"
+source "$(dirname "$0")/common.sh"
 files=20000
 commits=3000
 runs=10
@@ -28,14 +27,9 @@ while [ $# -gt 0 ]; do
   esac
 done
 work="${work:-${TMPDIR:-/tmp}/veltrin-cat-file-bench-$files-$commits}"
-veltrin="${VELTRIN_GIT:-$root/build/release/tools/veltrin-git/veltrin-git}"
-make_repo="${MAKE_REPO:-$root/../shared/bench/make-repo.py}"
-[ -x "$veltrin" ] || { echo "no veltrin-git at $veltrin (set VELTRIN_GIT)" >&2; exit 1; }
 
 repo="$work/repo"
-if [ ! -e "$work/ready" ]; then
-  rm -rf "$work"
-  mkdir -p "$work"
+if needs_fixture "$work"; then
   echo "building $repo ($files files, $commits commits)..." >&2
   python3 "$make_repo" "$repo" --files "$files" --commits "$commits" --no-checkout
   git -C "$repo" gc --aggressive --quiet

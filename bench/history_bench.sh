@@ -17,8 +17,7 @@
 # Targets: each <= 1.5 x git; blame <= 1 x git.
 set -euo pipefail
 
-here="$(cd "$(dirname "$0")" && pwd)"
-root="$(cd "$here/.." && pwd)"
+source "$(dirname "$0")/common.sh"
 files=5000
 commits=20000
 runs=5
@@ -33,13 +32,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 work="${work:-${TMPDIR:-/tmp}/veltrin-history-bench-$files-$commits}"
-veltrin="${VELTRIN_GIT:-$root/build/release/tools/veltrin-git/veltrin-git}"
-make_repo="${MAKE_REPO:-$root/../shared/bench/make-repo.py}"
-[ -x "$veltrin" ] || { echo "no veltrin-git at $veltrin (set VELTRIN_GIT)" >&2; exit 1; }
 
-if [ ! -e "$work/ready" ]; then
-  rm -rf "$work"
-  mkdir -p "$work"
+if needs_fixture "$work"; then
   echo "building the repository ($files files, $commits commits)..." >&2
   python3 "$make_repo" "$work/graph" --files "$files" --commits "$commits" --no-checkout
   git -C "$work/graph" -c gc.writeCommitGraph=false gc --quiet

@@ -13,8 +13,7 @@
 # Needs git, hyperfine and python3.
 set -euo pipefail
 
-here="$(cd "$(dirname "$0")" && pwd)"
-root="$(cd "$here/.." && pwd)"
+source "$(dirname "$0")/common.sh"
 files=10000
 runs=10
 work=""
@@ -27,14 +26,9 @@ while [ $# -gt 0 ]; do
   esac
 done
 work="${work:-${TMPDIR:-/tmp}/veltrin-stage-bench-$files}"
-veltrin="${VELTRIN_GIT:-$root/build/release/tools/veltrin-git/veltrin-git}"
-make_repo="${MAKE_REPO:-$root/../shared/bench/make-repo.py}"
-[ -x "$veltrin" ] || { echo "no veltrin-git at $veltrin (set VELTRIN_GIT)" >&2; exit 1; }
 
 tree="$work/tree"
-if [ ! -e "$work/ready" ]; then
-  rm -rf "$work"
-  mkdir -p "$work"
+if needs_fixture "$work"; then
   echo "building $files files..." >&2
   python3 "$make_repo" "$work/source" --files "$files" --commits 1 --no-checkout
   mkdir -p "$tree"

@@ -16,8 +16,7 @@
 # sorted). Needs git, hyperfine, python3 and /usr/bin/time.
 set -euo pipefail
 
-here="$(cd "$(dirname "$0")" && pwd)"
-root="$(cd "$here/.." && pwd)"
+source "$(dirname "$0")/common.sh"
 files=100000
 runs=10
 work=""
@@ -30,14 +29,9 @@ while [ $# -gt 0 ]; do
   esac
 done
 work="${work:-${TMPDIR:-/tmp}/veltrin-status-bench-$files}"
-veltrin="${VELTRIN_GIT:-$root/build/release/tools/veltrin-git/veltrin-git}"
-make_repo="${MAKE_REPO:-$root/../shared/bench/make-repo.py}"
-[ -x "$veltrin" ] || { echo "no veltrin-git at $veltrin (set VELTRIN_GIT)" >&2; exit 1; }
 
 repo="$work/repo"
-if [ ! -e "$work/ready" ]; then
-  rm -rf "$work"
-  mkdir -p "$work"
+if needs_fixture "$work"; then
   echo "building $repo ($files files)..." >&2
   python3 "$make_repo" "$repo" --files "$files" --commits 5 --fanout 32
   touch "$work/ready"
