@@ -1,0 +1,108 @@
+#include "app/ui/testing/ui_fixture.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <cstdlib>
+
+#include "app/ui/common/text_labels.h"
+#include "app/worker_transport.h"
+#include "git/testing/git_peer.h"
+
+namespace veltrin::testing {
+
+namespace fs = std::filesystem;
+
+void UiFixture::SetUp() {
+    gitLine(dir.path(), {"--version"});
+    setenv("HOME", (dir / "home").c_str(), 1);
+    fs::create_directories(dir / "home");
+}
+
+void UiFixture::TearDown() {
+    if (state)
+        state->dispose();
+}
+
+void UiFixture::startWith(const std::string& savedJson) {
+    savedFiles["repositories.json"] = savedJson;
+    state = std::make_unique<VeltrinState>(
+        std::make_unique<GitService>(newWorkerTransport()),
+        RepositoryStore(
+            [this](std::string name) -> QCoro::Task<std::optional<std::string>> {
+                const auto it = savedFiles.find(name);
+                if (it == savedFiles.end())
+                    co_return std::nullopt;
+                co_return it->second;
+            },
+            [this](std::string name, std::string text) -> QCoro::Task<void> {
+                savedFiles[name] = std::move(text);
+                co_return;
+            }));
+    await(state->start());
+}
+
+void UiFixture::startWithRepositories(const std::vector<std::string>& paths) {
+    SavedState saved;
+    for (const auto& path : paths)
+        saved.repositories.push_back(SavedRepository::forPath(path));
+    startWith(RepositoryStore::encode(saved));
+}
+
+std::string UiFixture::repo(const std::string& name,
+                            std::vector<std::pair<std::string, std::string>> files) {
+    const auto path = dir / name;
+    gitInit(path);
+    git(path, {"config", "user.name", "Me"});
+    git(path, {"config", "user.email", "me@example.com"});
+    for (const auto& [file, text] : files)
+        writeFile(path / file, text);
+    git(path, {"add", "-A"});
+    git(path, {"commit", "-q", "-m", "first"});
+    return path.string();
+}
+
+bool UiFixture::waitFor(const std::function<bool()>& condition) {
+    return runUntil(condition);
+}
+
+void UiFixture::settle() {
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+QAbstractButton* buttonNamed(QWidget* root, const QString& text) {
+    for (auto* button : widgetsOf<QAbstractButton>(root)) {
+        if (button->text().remove('&') == text || button->toolTip() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// What the label says in full (an elided label keeps its whole text).
+QString fullTextOf(const QLabel* label) {
+    if (const auto* elided = qobject_cast<const ui::ElidedLabel*>(label))
+        return elided->fullText();
+    return label->text();
+}
+
+}  // namespace
+
+QLabel* labelContaining(QWidget* root, const QString& text) {
+    for (auto* label : widgetsOf<QLabel>(root)) {
+        if (fullTextOf(label).contains(text))
+            return label;
+    }
+    return nullptr;
+}
+
+std::vector<QString> visibleTexts(QWidget* root) {
+    std::vector<QString> out;
+    for (auto* label : widgetsOf<QLabel>(root))
+        out.push_back(fullTextOf(label));
+    return out;
+}
+
+}  // namespace veltrin::testing
