@@ -17,6 +17,7 @@ public:
     void SetUp() override {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         application_ = std::make_unique<QApplication>(argc_, argv_);
+        QApplication::setStyle("Fusion");
         const auto& theme = veltrin::ui::veltrinTheme(veltrin::ui::Brightness::light);
         QApplication::setPalette(theme.palette());
         application_->setStyleSheet(theme.styleSheet());

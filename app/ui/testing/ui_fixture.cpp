@@ -24,9 +24,9 @@ void UiFixture::TearDown() {
         state->dispose();
 }
 
-void UiFixture::startWith(const std::string& savedJson) {
+std::unique_ptr<VeltrinState> UiFixture::newState(const std::string& savedJson) {
     savedFiles["repositories.json"] = savedJson;
-    state = std::make_unique<VeltrinState>(
+    return std::make_unique<VeltrinState>(
         std::make_unique<GitService>(newWorkerTransport()),
         RepositoryStore(
             [this](std::string name) -> QCoro::Task<std::optional<std::string>> {
@@ -39,14 +39,22 @@ void UiFixture::startWith(const std::string& savedJson) {
                 savedFiles[name] = std::move(text);
                 co_return;
             }));
+}
+
+void UiFixture::startWith(const std::string& savedJson) {
+    state = newState(savedJson);
     await(state->start());
 }
 
-void UiFixture::startWithRepositories(const std::vector<std::string>& paths) {
+std::string UiFixture::savedListOf(const std::vector<std::string>& paths) {
     SavedState saved;
     for (const auto& path : paths)
         saved.repositories.push_back(SavedRepository::forPath(path));
-    startWith(RepositoryStore::encode(saved));
+    return RepositoryStore::encode(saved);
+}
+
+void UiFixture::startWithRepositories(const std::vector<std::string>& paths) {
+    startWith(savedListOf(paths));
 }
 
 std::string UiFixture::repo(const std::string& name,

@@ -30,8 +30,13 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts a state whose saved list is `savedJson` ("" for none).
+    // A state, not started, whose saved list is `savedJson` ("" for none);
+    // what it saves goes to savedFiles.
+    std::unique_ptr<VeltrinState> newState(const std::string& savedJson);
+    // Starts `state` = newState(savedJson).
     void startWith(const std::string& savedJson);
+    // The saved-list text naming `paths` in that order.
+    static std::string savedListOf(const std::vector<std::string>& paths);
     // Starts a state listing `paths` in that order.
     void startWithRepositories(const std::vector<std::string>& paths);
 
