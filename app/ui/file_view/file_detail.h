@@ -15,12 +15,15 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/veltrin_state.h"
 
 class QButtonGroup;
 class QLabel;
 class QStackedWidget;
+class QPushButton;
 
 namespace veltrin::ui {
 
@@ -55,10 +58,14 @@ public:
     DiffView* diffView() const { return diffView_; }
     BlameView* blameView() const { return blameView_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void redraw();
     void syncEditor(const FileContent& content);
     void updateHeader(bool draft, const std::vector<FileView>& views);
+    void styleSaveButton();
     void choose(FileView view);
     void revert();
     void save();
@@ -77,7 +84,9 @@ private:
 
     // What the header's actions were built for.
     std::optional<std::pair<bool, std::vector<FileView>>> actionsFor_;
+    QWidget* segmentRow_ = nullptr;
     QButtonGroup* segments_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
 
     Header* header_;
     QStackedWidget* body_;

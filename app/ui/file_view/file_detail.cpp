@@ -1,0 +1,285 @@
+#include "app/ui/file_view/file_detail.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/ui/common/busy_indicator.h"
+#include "app/ui/common/formatting.h"
+#include "app/ui/common/header_bar.h"
+#include "app/ui/common/text_labels.h"
+#include "app/ui/common/veltrin_theme.h"
+#include "app/ui/file_view/blame_view.h"
+#include "app/ui/file_view/code_editor.h"
+#include "app/ui/file_view/diff_view.h"
+#include "app/ui/file_view/highlighting_editing_controller.h"
+#include "app/ui/file_view/text_view.h"
+#include "highlight/language_table.h"
+
+namespace veltrin::ui {
+
+namespace {
+
+QString labelOf(FileView view) {
+    switch (view) {
+        case FileView::file:
+            return QStringLiteral("File");
+        case FileView::diff:
+            return QStringLiteral("Diff");
+        case FileView::blame:
+            return QStringLiteral("Blame");
+    }
+    return {};
+}
+
+// Runs an operation of the state without waiting for it; the view is not
+// touched once it is under way.
+template <class T>
+void start(QCoro::Task<T> task) {
+    [](QCoro::Task<T> running) -> QCoro::Task<> { co_await running; }(std::move(task));
+}
+
+}  // namespace
+
+FileDetail::FileDetail(VeltrinState& state, QWidget* parent) : QWidget(parent), state_(state) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    header_ = new Header;
+    column->addWidget(header_);
+
+    body_ = new QStackedWidget;
+    column->addWidget(body_, 1);
+
+    loading_ = centredBusyIndicator();
+    body_->addWidget(loading_);
+
+    auto* editorPage = new QWidget;
+    auto* editorMargin = new QVBoxLayout(editorPage);
+    editorMargin->setContentsMargins(8, 0, 8, 8);
+    editor_ = new CodeEditor;
+    editorMargin->addWidget(editor_);
+    body_->addWidget(editorPage);
+    connect(editor_, &CodeEditor::edited, this, &FileDetail::editorChanged);
+    connect(editor_, &CodeEditor::saveRequested, this, &FileDetail::save);
+
+    textView_ = new TextView;
+    body_->addWidget(textView_);
+
+    diffView_ = new DiffView;
+    body_->addWidget(diffView_);
+
+    blamePage_ = new QWidget;
+    auto* blameStack = new QStackedLayout(blamePage_);
+    blameLoading_ = centredBusyIndicator();
+    blameStack->addWidget(blameLoading_);
+    blameView_ = new BlameView;
+    blameStack->addWidget(blameView_);
+    body_->addWidget(blamePage_);
+    blameView_->onCommitClicked([this](const std::string& commit) {
+        start(state_.selectCommit(repository_, commit, FileSelected{repository_, path_}));
+    });
+
+    message_ = new QLabel;
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    message_->setMargin(24);
+    setTextColor(message_, themeOf(this).scheme.onSurfaceVariant);
+    body_->addWidget(message_);
+
+    connect(&state_, &VeltrinState::changed, this, &FileDetail::redraw);
+}
+
+FileDetail::~FileDetail() = default;
+
+void FileDetail::setFile(const std::string& repository, const std::string& path) {
+    repository_ = repository;
+    path_ = path;
+    redraw();
+}
+
+void FileDetail::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        setTextColor(message_, themeOf(this).scheme.onSurfaceVariant);
+        styleSaveButton();
+    }
+}
+
+void FileDetail::redraw() {
+    if (path_.empty())
+        return;
+    // What the state holds for this file (it holds one selected file).
+    const FileContent* content = state_.fileContent() && state_.fileContent()->path == path_
+                                     ? &*state_.fileContent()
+                                     : nullptr;
+    const FileDiff* diff =
+        state_.fileDiff() && state_.fileDiff()->path == path_ ? &*state_.fileDiff() : nullptr;
+    const BlameData* blame =
+        state_.blame() && state_.blame()->path == path_ ? &*state_.blame() : nullptr;
+    const Revision revision = state_.revisionFor(repository_);
+    const bool draft = state_.hasDraft(repository_, path_);
+
+    const bool editable = revision.kind == RevisionKind::workingTree && content && content->text &&
+                          !content->binary && content->modified;
+    if (editable)
+        syncEditor(*content);
+
+    if (content && viewKey_ != key()) {
+        viewKey_ = key();
+        // A one-shot wish left by the commit view; it only counts for text.
+        const bool wantsBlame =
+            state_.consumeWantsBlameView(repository_, path_) && !content->binary;
+        view_ = wantsBlame ? FileView::blame : FileView::file;
+        if (view_ == FileView::blame)
+            start(state_.loadBlame(repository_, revision, path_));
+    }
+
+    std::vector<FileView> views{FileView::file};
+    if (diff)
+        views.push_back(FileView::diff);
+    if (content && !content->binary)
+        views.push_back(FileView::blame);
+
+    shown_ = view_;
+    if (shown_ == FileView::diff && (draft || !diff))
+        shown_ = FileView::file;
+    if (shown_ == FileView::blame && !(content && !content->binary))
+        shown_ = FileView::file;
+
+    const auto slash = path_.rfind('/');
+    header_->setTitle(
+        QString::fromStdString(slash == std::string::npos ? path_ : path_.substr(slash + 1)));
+    header_->setSubtitle(QString::fromStdString(path_ + " · " + revision.label()) +
+                         (draft ? QStringLiteral(" · unsaved") : QString()));
+    updateHeader(draft, views);
+
+    if (!content) {
+        body_->setCurrentWidget(loading_);
+    } else if (shown_ == FileView::diff) {
+        diffView_->setDiff(*diff);
+        body_->setCurrentWidget(diffView_);
+    } else if (shown_ == FileView::blame) {
+        auto* stack = static_cast<QStackedLayout*>(blamePage_->layout());
+        if (blame) {
+            blameView_->setBlame(path_, *blame);
+            stack->setCurrentWidget(blameView_);
+        } else {
+            stack->setCurrentWidget(blameLoading_);
+        }
+        body_->setCurrentWidget(blamePage_);
+    } else if (editable) {
+        body_->setCurrentWidget(editor_->parentWidget());
+    } else if (content->binary || content->message) {
+        message_->setText(content->binary ? QStringLiteral("Binary file, ") + _size(content->size)
+                                          : QString::fromStdString(*content->message));
+        body_->setCurrentWidget(message_);
+    } else {
+        textView_->setText(path_, content->text.value_or(""));
+        body_->setCurrentWidget(textView_);
+    }
+}
+
+void FileDetail::syncEditor(const FileContent& content) {
+    const auto draft = state_.draftFor(repository_, path_);
+    const std::string& text = draft ? *draft : content.text ? *content.text : std::string();
+    editor_->controller().setGrammar(highlight::grammarForPath(path_));
+    if (editorKey_ == key() && editorText_ == text)
+        return;
+    editorKey_ = key();
+    editorText_ = text;
+    editor_->load(text, editor_->textCursor().position());
+}
+
+void FileDetail::editorChanged() {
+    editorText_ = editor_->fileText();
+    state_.editFile(repository_, path_, editorText_);
+}
+
+void FileDetail::updateHeader(bool draft, const std::vector<FileView>& views) {
+    if (segments_) {
+        for (auto* button : segments_->buttons())
+            button->setChecked(segments_->id(button) == static_cast<int>(shown_));
+    }
+    std::pair<bool, std::vector<FileView>> wanted{draft, views};
+    if (actionsFor_ == wanted)
+        return;
+    const bool sameViews = actionsFor_ && actionsFor_->second == views;
+    actionsFor_ = wanted;
+
+    std::vector<QWidget*> actions;
+    saveButton_ = nullptr;
+    if (draft) {
+        auto* revert = new QPushButton(QStringLiteral("Revert"));
+        revert->setFlat(true);
+        connect(revert, &QPushButton::clicked, this, &FileDetail::revert);
+        actions.push_back(revert);
+        saveButton_ = new QPushButton(QStringLiteral("Save"));
+        connect(saveButton_, &QPushButton::clicked, this, &FileDetail::save);
+        styleSaveButton();
+        actions.push_back(saveButton_);
+    }
+    if (views.size() >= 2) {
+        if (!sameViews || !segments_) {
+            segmentRow_ = new QWidget;
+            auto* layout = new QHBoxLayout(segmentRow_);
+            layout->setContentsMargins(8, 0, 0, 0);
+            layout->setSpacing(0);
+            segments_ = new QButtonGroup(segmentRow_);
+            segments_->setExclusive(true);
+            for (const auto view : views) {
+                auto* segment = new QToolButton;
+                segment->setText(labelOf(view));
+                segment->setCheckable(true);
+                segment->setChecked(view == shown_);
+                segments_->addButton(segment, static_cast<int>(view));
+                layout->addWidget(segment);
+            }
+            connect(segments_, &QButtonGroup::idClicked, this,
+                    [this](int id) { choose(static_cast<FileView>(id)); });
+        }
+        actions.push_back(segmentRow_);
+    } else {
+        segments_ = nullptr;
+        segmentRow_ = nullptr;
+    }
+    header_->setActions(std::move(actions));
+}
+
+void FileDetail::styleSaveButton() {
+    if (!saveButton_)
+        return;
+    const auto& scheme = themeOf(this).scheme;
+    saveButton_->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; color: %2; border: none;"
+                       " border-radius: 16px; padding: 6px 16px; }")
+            .arg(scheme.primary.name(), scheme.onPrimary.name()));
+}
+
+void FileDetail::choose(FileView view) {
+    view_ = view;
+    if (view == FileView::blame)
+        start(state_.loadBlame(repository_, state_.revisionFor(repository_), path_));
+    redraw();
+}
+
+void FileDetail::revert() {
+    // Forgetting the editor's file makes the redraw that follows reload it.
+    editorKey_.reset();
+    state_.discardDraft(repository_, path_);
+}
+
+void FileDetail::save() {
+    if (state_.hasDraft(repository_, path_))
+        start(state_.saveFile(repository_, path_));
+}
+
+}  // namespace veltrin::ui
