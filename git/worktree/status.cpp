@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -74,17 +75,19 @@ PathStat statPath(const std::string& path) {
     return fromStat(st);
 }
 
-Bytes readRegularFile(const std::string& path) {
+// Reads a whole file; `sizeHint` (its size when last seen, 0 when not
+// known) sizes the buffer so that the usual case takes one read into place
+// and one more that finds the end.
+Bytes readRegularFile(const std::string& path, std::uint64_t sizeHint = 0) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         failWith(errno, path);
-    Bytes out;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0)
-        out.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
+    Bytes out(static_cast<std::size_t>(sizeHint > 0 ? sizeHint + 1 : 4096), '\0');
+    std::size_t used = 0;
     for (;;) {
-        const auto n = ::read(fd, buffer, sizeof buffer);
+        if (used == out.size())
+            out.resize(out.size() * 2);
+        const auto n = ::read(fd, out.data() + used, out.size() - used);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -94,9 +97,10 @@ Bytes readRegularFile(const std::string& path) {
         }
         if (n == 0)
             break;
-        out.append(buffer, static_cast<std::size_t>(n));
+        used += static_cast<std::size_t>(n);
     }
     ::close(fd);
+    out.resize(used);
     return out;
 }
 
@@ -120,28 +124,51 @@ struct DirEntry {
     PathKind kind;
 };
 
-// The entries of a folder in the order the system gives them; nothing when
-// it does not exist.
-std::vector<DirEntry> listFolder(const std::string& path) {
+// A folder opened for listing; closed when this goes away.
+struct OpenFolder {
+    DIR* dir = nullptr;
+    OpenFolder() = default;
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    ~OpenFolder() { close(); }
+    void close() {
+        if (dir)
+            ::closedir(dir);
+        dir = nullptr;
+    }
+};
+
+// The entries of the folder `name`, looked up from the folder `parentFd`
+// (AT_FDCWD for a path from the current folder), in the order the system
+// gives them; nothing when it does not exist. `diskPath` names the folder
+// in errors. The folder stays open in `folder`, so that its subfolders can
+// be opened by their names alone.
+std::vector<DirEntry> listFolder(int parentFd, const char* name, const std::string& diskPath,
+                                 OpenFolder& folder) {
     std::vector<DirEntry> out;
-    DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
-    if (!dir) {
+    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return out;
-        failWith(errno, path);
+        failWith(errno, diskPath);
+    }
+    folder.dir = ::fdopendir(fd);
+    if (!folder.dir) {
+        const int error = errno;
+        ::close(fd);
+        failWith(error, diskPath);
     }
     for (;;) {
         errno = 0;
-        const dirent* entry = ::readdir(dir);
+        const dirent* entry = ::readdir(folder.dir);
         if (!entry) {
-            const int error = errno;
-            ::closedir(dir);
-            if (error != 0)
-                failWith(error, path);
+            if (errno != 0)
+                failWith(errno, diskPath);
             return out;
         }
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+        const char* entryName = entry->d_name;
+        if (entryName[0] == '.' &&
+            (entryName[1] == '\0' || (entryName[1] == '.' && entryName[2] == '\0')))
             continue;
         PathKind kind;
         switch (entry->d_type) {
@@ -154,14 +181,21 @@ std::vector<DirEntry> listFolder(const std::string& path) {
             case DT_DIR:
                 kind = PathKind::directory;
                 break;
-            case DT_UNKNOWN:
-                kind = statPath(path + "/" + name).kind;
+            case DT_UNKNOWN: {
+                struct stat st;
+                if (::fstatat(::dirfd(folder.dir), entryName, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                    kind = fromStat(st).kind;
+                else if (errno == ENOENT || errno == ENOTDIR)
+                    kind = PathKind::missing;
+                else
+                    failWith(errno, diskPath + "/" + entryName);
                 break;
+            }
             default:
                 kind = PathKind::other;
                 break;
         }
-        out.push_back({name, kind});
+        out.push_back({entryName, kind});
     }
 }
 
@@ -264,64 +298,119 @@ struct FolderHandle {
     }
 };
 
-// Metadata of paths[begin, end), relative to `top`. Lookups start at the
-// work tree's folder, so the system does not resolve its path again for
-// every file.
-void statRange(const std::string& top, const std::vector<std::string_view>& paths,
-               std::size_t begin, std::size_t end, std::vector<PathStat>& out) {
-    FolderHandle folder;
-    folder.fd = ::open(top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder.fd < 0)
-        failWith(errno, top);
-    std::string name;
-    for (std::size_t i = begin; i < end; ++i) {
-        name.assign(paths[i]);
-        struct stat st;
-        if (::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT || errno == ENOTDIR) {
-                out[i] = {};
-                continue;
-            }
-            failWith(errno, top + "/" + name);
-        }
-        out[i] = fromStat(st);
-    }
-}
-
-// Metadata of every path, on a few threads for large indexes. Each thread
-// writes only its own slots; all are joined before this returns, and the
-// first failure is rethrown.
-std::vector<PathStat> statAll(const std::string& top, const std::vector<std::string_view>& paths) {
-    std::vector<PathStat> out(paths.size());
-    const std::size_t count = paths.size();
-    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    threads = std::min<unsigned>(threads, 8);
-    if (count < 4096 || threads == 1) {
-        statRange(top, paths, 0, count, out);
-        return out;
+// Splits [0, count) into contiguous chunks, one per thread, and calls
+// body(begin, end) for each; with one thread the caller does it all. Every
+// thread is joined before this returns; the failure of the earliest chunk
+// is rethrown. A thread that cannot be started leaves its chunk to the
+// caller.
+template <class Body>
+void forChunks(std::size_t count, unsigned threads, const Body& body) {
+    if (threads <= 1 || count < 2) {
+        body(std::size_t{0}, count);
+        return;
     }
     std::vector<std::exception_ptr> errors(threads);
     std::vector<std::thread> pool;
+    pool.reserve(threads);
     const std::size_t chunk = (count + threads - 1) / threads;
-    for (unsigned t = 0; t < threads; ++t) {
+    auto run = [&](unsigned t, std::size_t begin, std::size_t end) {
+        try {
+            body(begin, end);
+        } catch (...) {
+            errors[t] = std::current_exception();
+        }
+    };
+    // Chunk 0 runs on the caller once the others are started.
+    for (unsigned t = 1; t < threads; ++t) {
         const std::size_t begin = t * chunk;
         const std::size_t end = std::min(count, begin + chunk);
         if (begin >= end)
             break;
-        pool.emplace_back([&, t, begin, end] {
-            try {
-                statRange(top, paths, begin, end, out);
-            } catch (...) {
-                errors[t] = std::current_exception();
-            }
-        });
+        try {
+            pool.emplace_back(run, t, begin, end);
+        } catch (const std::system_error&) {
+            run(t, begin, end);
+        }
     }
+    run(0, 0, std::min(count, chunk));
     for (auto& thread : pool)
         thread.join();
     for (const auto& error : errors) {
         if (error)
             std::rethrow_exception(error);
     }
+}
+
+// Threads for `count` items of which each thread should get at least
+// `perThread`: at most one per core and at most 8.
+unsigned threadsFor(std::size_t count, std::size_t perThread) {
+    const unsigned cores = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    return static_cast<unsigned>(std::clamp<std::size_t>(count / perThread, 1, cores));
+}
+
+// Metadata of paths[begin, end), relative to `top`. The files of one
+// folder sit together in index order, so each folder is opened once and
+// its files are looked up by their names alone: the system resolves
+// neither the work tree's path nor the folder's again for every file.
+// Paths of unusual shape (a leading or trailing "/") are looked up whole.
+void statRange(const std::string& top, const std::vector<std::string_view>& paths,
+               std::size_t begin, std::size_t end, std::vector<PathStat>& out) {
+    FolderHandle topFolder;
+    topFolder.fd = ::open(top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (topFolder.fd < 0)
+        failWith(errno, top);
+    FolderHandle folder;
+    std::string_view folderPath;
+    bool folderOpened = false;
+    int folderError = 0;
+    std::string name;
+    for (std::size_t i = begin; i < end; ++i) {
+        const std::string_view path = paths[i];
+        const auto slash = path.rfind('/');
+        int base = topFolder.fd;
+        std::string_view leaf = path;
+        if (slash != std::string_view::npos && slash > 0 && slash + 1 < path.size()) {
+            const auto parent = path.substr(0, slash);
+            if (!folderOpened || parent != folderPath) {
+                if (folder.fd >= 0)
+                    ::close(folder.fd);
+                name.assign(parent);
+                folder.fd = ::openat(topFolder.fd, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+                folderError = folder.fd < 0 ? errno : 0;
+                folderPath = parent;
+                folderOpened = true;
+            }
+            if (folder.fd < 0) {
+                // The same answer a lookup of the whole path gets.
+                if (folderError == ENOENT || folderError == ENOTDIR) {
+                    out[i] = {};
+                    continue;
+                }
+                failWith(folderError, top + "/" + std::string(path));
+            }
+            base = folder.fd;
+            leaf = path.substr(slash + 1);
+        }
+        name.assign(leaf);
+        struct stat st;
+        if (::fstatat(base, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT || errno == ENOTDIR) {
+                out[i] = {};
+                continue;
+            }
+            failWith(errno, top + "/" + std::string(path));
+        }
+        out[i] = fromStat(st);
+    }
+}
+
+// Metadata of every path, on a few threads for large indexes. Each thread
+// writes only its own slots.
+std::vector<PathStat> statAll(const std::string& top, const std::vector<std::string_view>& paths) {
+    std::vector<PathStat> out(paths.size());
+    const unsigned threads = paths.size() < 4096 ? 1 : threadsFor(paths.size(), 1);
+    forChunks(paths.size(), threads,
+              [&](std::size_t begin, std::size_t end) { statRange(top, paths, begin, end, out); });
     return out;
 }
 
@@ -362,24 +451,54 @@ bool submoduleDiffers(const fs::path& folder, const ObjectId& recorded, int dept
 
 // ---- Walking the work tree for untracked paths ----
 
+// An index path as the walk sees it. Every stage counts as tracked, so a
+// path whose entries are all conflict stages is not also untracked.
+struct TrackedPath {
+    std::string_view path;
+    bool gitlink;  // mode 160000: a submodule
+};
+
+// Index paths in byte order (index order; sorted here when a hand-made
+// index is not), so that the paths below one folder form one range.
+std::vector<TrackedPath> trackedPathsOf(const GitIndex& index) {
+    std::vector<TrackedPath> out;
+    out.reserve(index.entries.size());
+    for (const auto& entry : index.entries)
+        out.push_back({entry.path, entry.mode == 0160000});
+    auto less = [](const TrackedPath& a, const TrackedPath& b) { return a.path < b.path; };
+    if (!std::is_sorted(out.begin(), out.end(), less))
+        std::stable_sort(out.begin(), out.end(), less);
+    return out;
+}
+
 class Walker {
 public:
-    Walker(std::string top, const std::unordered_set<std::string_view>& tracked,
-           const std::unordered_set<std::string_view>& trackedFolders,
-           const std::unordered_set<std::string_view>& submodules)
-        : top_(std::move(top)),
-          tracked_(tracked),
-          trackedFolders_(trackedFolders),
-          submodules_(submodules) {}
+    // Folders this deep and deeper are closed once listed and their
+    // subfolders opened by path, which bounds the open folders.
+    static constexpr int kOpenFolderDepth = 64;
 
+    Walker(std::string top, const std::vector<TrackedPath>& tracked)
+        : top_(std::move(top)), tracked_(tracked) {}
+
+    // Appends the untracked paths of the work tree to `out`.
+    void walkTop(const IgnoreRules& rules, std::vector<std::string>& out) {
+        walk("", AT_FDCWD, top_.c_str(), 0, tracked_.size(), rules, out, false, 0);
+    }
+
+private:
     // Appends the untracked paths below `directory` ("" or ending in "/")
-    // to `out`; with `firstOnly`, stops after the first one.
-    // Answers true, adding nothing, when the folder (not the top) holds a
-    // ".git" entry: it is a nested repository.
-    bool walk(const std::string& directory, const IgnoreRules& rules, std::vector<std::string>& out,
-              bool firstOnly) {
+    // to `out`; with `firstOnly`, stops after the first one. The folder is
+    // `name` looked up from `parentFd`; tracked_[first, last) are the
+    // tracked paths below it. Answers true, adding nothing, when the
+    // folder (not the top) holds a ".git" entry: it is a nested repository.
+    bool walk(const std::string& directory, int parentFd, const char* name, std::size_t first,
+              std::size_t last, const IgnoreRules& rules, std::vector<std::string>& out,
+              bool firstOnly, int depth) {
         const std::string diskPath = directory.empty() ? top_ : top_ + "/" + directory;
-        auto entries = listFolder(diskPath);
+        OpenFolder folder;
+        auto entries = listFolder(parentFd, name, diskPath, folder);
+        if (depth >= kOpenFolderDepth)
+            folder.close();
         if (!directory.empty()) {
             for (const auto& entry : entries) {
                 if (entry.name == ".git")
@@ -400,38 +519,75 @@ public:
                 }
             }
         }
+        const std::size_t prefix = directory.size();
+        std::string path = directory;
+        std::string key;
         for (const auto& entry : entries) {
             if (directory.empty() && entry.name == ".git")
                 continue;
-            std::string path = directory + entry.name;
+            // The first tracked path at or after this name in the folder.
+            const std::size_t at = lowerBound(first, last, prefix, entry.name);
+            auto sameName = [&](std::size_t i) {
+                return i < last && tracked_[i].path.size() == prefix + entry.name.size() &&
+                       tracked_[i].path.compare(prefix, entry.name.size(), entry.name) == 0;
+            };
             if (entry.kind != PathKind::directory) {
-                if (!tracked_.count(path) && active->decide(path, false) != true) {
-                    out.push_back(std::move(path));
+                if (sameName(at))
+                    continue;
+                path.resize(prefix);
+                path += entry.name;
+                if (active->decide(path, false) != true) {
+                    out.push_back(path);
                     if (firstOnly)
                         return false;
                 }
                 continue;
             }
             // A submodule's folder: its content is its own.
-            if (submodules_.count(path))
+            bool submodule = false;
+            for (std::size_t i = at; sameName(i) && !submodule; ++i)
+                submodule = tracked_[i].gitlink;
+            if (submodule)
                 continue;
+            path.resize(prefix);
+            path += entry.name;
             if (active->decide(path, true) == true)
                 continue;
+            // The tracked paths below this folder: those that continue the
+            // name with "/".
+            key.assign(entry.name);
+            key += '/';
+            const std::size_t below = lowerBound(at, last, prefix, key);
+            const std::size_t belowEnd =
+                std::partition_point(tracked_.begin() + static_cast<std::ptrdiff_t>(below),
+                                     tracked_.begin() + static_cast<std::ptrdiff_t>(last),
+                                     [&](const TrackedPath& t) {
+                                         return t.path.compare(prefix, key.size(), key) == 0;
+                                     }) -
+                tracked_.begin();
+            const std::string subdirectory = path + "/";
+            const int childParent = folder.dir ? ::dirfd(folder.dir) : AT_FDCWD;
+            const std::string childDiskPath =
+                folder.dir ? std::string() : top_ + "/" + subdirectory;
+            const char* childName = folder.dir ? entry.name.c_str() : childDiskPath.c_str();
             // A nested repository, or a folder without tracked content, is
             // reported as a whole (the latter only when it holds something
             // untracked); other folders are walked into.
             bool report;
-            if (trackedFolders_.count(path)) {
+            if (below < belowEnd) {
                 const auto before = out.size();
-                report = walk(path + "/", *active, out, firstOnly);
+                report = walk(subdirectory, childParent, childName, below, belowEnd, *active, out,
+                              firstOnly, depth + 1);
                 if (firstOnly && out.size() > before)
                     return false;
             } else {
                 std::vector<std::string> found;
-                report = walk(path + "/", *active, found, true) || !found.empty();
+                report = walk(subdirectory, childParent, childName, below, below, *active, found,
+                              true, depth + 1) ||
+                         !found.empty();
             }
             if (report) {
-                out.push_back(path + "/");
+                out.push_back(subdirectory);
                 if (firstOnly)
                     return false;
             }
@@ -439,11 +595,21 @@ public:
         return false;
     }
 
-private:
+    // The first of tracked_[first, last), all of which begin with the same
+    // `prefix` bytes, whose rest is not less than `key`.
+    std::size_t lowerBound(std::size_t first, std::size_t last, std::size_t prefix,
+                           std::string_view key) const {
+        return std::partition_point(tracked_.begin() + static_cast<std::ptrdiff_t>(first),
+                                    tracked_.begin() + static_cast<std::ptrdiff_t>(last),
+                                    [&](const TrackedPath& t) {
+                                        return t.path.compare(prefix, std::string_view::npos, key) <
+                                               0;
+                                    }) -
+               tracked_.begin();
+    }
+
     std::string top_;
-    const std::unordered_set<std::string_view>& tracked_;
-    const std::unordered_set<std::string_view>& trackedFolders_;
-    const std::unordered_set<std::string_view>& submodules_;
+    const std::vector<TrackedPath>& tracked_;
 };
 
 char letter(const std::optional<ChangeKind>& change) {
@@ -551,9 +717,7 @@ RepositoryStatus computeStatus(Repository& repository, bool includeUntracked, in
     // runs on its own thread while HEAD, the index and the stat data are
     // compared here; it is joined before anything is returned.
     std::vector<std::string> untracked;
-    std::unordered_set<std::string_view> tracked;
-    std::unordered_set<std::string_view> trackedFolders;
-    std::unordered_set<std::string_view> submodules;
+    std::vector<TrackedPath> tracked;
     std::optional<IgnoreRules> rules;
     std::exception_ptr walkError;
     std::thread walker;
@@ -568,21 +732,8 @@ RepositoryStatus computeStatus(Repository& repository, bool includeUntracked, in
         rules = loadIgnoreRules(*repository.workTree(), repository.gitDir(), repository.config());
         walker = std::thread([&] {
             try {
-                tracked.reserve(index.entries.size());
-                for (const auto& entry : index.entries) {
-                    if (entry.mode == 0160000)
-                        submodules.insert(entry.path);
-                    // Conflicted paths count as tracked: they have index entries.
-                    const std::string_view path = entry.path;
-                    if (!tracked.insert(path).second)
-                        continue;
-                    for (auto slash = path.rfind('/'); slash != std::string_view::npos && slash > 0;
-                         slash = path.rfind('/', slash - 1)) {
-                        if (!trackedFolders.insert(path.substr(0, slash)).second)
-                            break;
-                    }
-                }
-                Walker(top, tracked, trackedFolders, submodules).walk("", *rules, untracked, false);
+                tracked = trackedPathsOf(index);
+                Walker(top, tracked).walkTop(*rules, untracked);
             } catch (...) {
                 walkError = std::current_exception();
             }
@@ -687,34 +838,95 @@ RepositoryStatus computeStatus(Repository& repository, bool includeUntracked, in
         relativePaths.push_back(entry->path);
     }
     const auto stats = statAll(top, relativePaths);
+
+    // What the metadata alone says of each candidate; the contents of the
+    // files it cannot settle are read and hashed on a few threads.
+    enum class Check : char { clean, deleted, added, submodule, content };
+    std::vector<Check> checks(candidates.size(), Check::clean);
+    std::vector<std::size_t> toHash;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         const IndexEntry& entry = *candidates[i];
         const PathStat& st = stats[i];
-        auto diskPath = [&] { return top + "/" + entry.path; };
-        std::optional<ChangeKind> change;
         if (entry.mode == 0160000 && st.kind == PathKind::directory) {
-            if (!entry.intentToAdd && submoduleDiffers(diskPath(), entry.id, depth))
-                change = ChangeKind::modified;
+            if (!entry.intentToAdd)
+                checks[i] = Check::submodule;
         } else if (st.kind != PathKind::regular && st.kind != PathKind::link) {
-            change = ChangeKind::deleted;
+            checks[i] = Check::deleted;
         } else if (entry.intentToAdd) {
-            change = ChangeKind::added;
+            checks[i] = Check::added;
         } else {
             const bool racy = indexTime && std::int64_t(entry.mtimeSeconds) >= *indexTime;
-            if (!racy && st.mtimeSeconds == std::int64_t(entry.mtimeSeconds) &&
-                st.size == entry.size)
-                continue;
-            Bytes content;
-            if (st.kind == PathKind::link) {
-                content = readLinkTarget(diskPath(), st.size);
-            } else {
-                content = readRegularFile(diskPath());
-                const auto conversion = repository.attributes().conversionFor(entry.path, content);
-                if (conversion != EolConversion::none)
-                    content = toStorage(content, conversion);
+            if (racy || st.mtimeSeconds != std::int64_t(entry.mtimeSeconds) ||
+                st.size != entry.size) {
+                checks[i] = Check::content;
+                toHash.push_back(i);
             }
-            if (hashObject(ObjectKind::blob, content) != entry.id)
-                change = ChangeKind::modified;
+        }
+    }
+    // Each hashed file's verdict, or the failure met reading it; both are
+    // taken below in index order, so the failure raised is the first in
+    // index order, as when the files are read one after another.
+    std::vector<char> differs(toHash.size(), 0);
+    std::vector<std::exception_ptr> hashErrors(toHash.size());
+    if (!toHash.empty()) {
+        // Loaded here, once, before the threads read them.
+        const Attributes* attributes = nullptr;
+        std::exception_ptr attributesError;
+        try {
+            attributes = &repository.attributes();
+        } catch (...) {
+            attributesError = std::current_exception();
+        }
+        forChunks(
+            toHash.size(), threadsFor(toHash.size(), 32), [&](std::size_t begin, std::size_t end) {
+                for (std::size_t k = begin; k < end; ++k) {
+                    if (attributesError) {
+                        hashErrors[k] = attributesError;
+                        continue;
+                    }
+                    const IndexEntry& entry = *candidates[toHash[k]];
+                    const PathStat& st = stats[toHash[k]];
+                    try {
+                        const std::string diskPath = top + "/" + entry.path;
+                        Bytes content;
+                        if (st.kind == PathKind::link) {
+                            content = readLinkTarget(diskPath, st.size);
+                        } else {
+                            content = readRegularFile(diskPath, st.size);
+                            const auto conversion = attributes->conversionFor(entry.path, content);
+                            if (conversion != EolConversion::none)
+                                content = toStorage(content, conversion);
+                        }
+                        differs[k] = hashObject(ObjectKind::blob, content) != entry.id;
+                    } catch (...) {
+                        hashErrors[k] = std::current_exception();
+                    }
+                }
+            });
+    }
+    for (std::size_t i = 0, k = 0; i < candidates.size(); ++i) {
+        const IndexEntry& entry = *candidates[i];
+        std::optional<ChangeKind> change;
+        switch (checks[i]) {
+            case Check::clean:
+                break;
+            case Check::deleted:
+                change = ChangeKind::deleted;
+                break;
+            case Check::added:
+                change = ChangeKind::added;
+                break;
+            case Check::submodule:
+                if (submoduleDiffers(top + "/" + entry.path, entry.id, depth))
+                    change = ChangeKind::modified;
+                break;
+            case Check::content:
+                if (hashErrors[k])
+                    std::rethrow_exception(hashErrors[k]);
+                if (differs[k])
+                    change = ChangeKind::modified;
+                ++k;
+                break;
         }
         if (change)
             changes[entry.path].unstaged = change;

@@ -56,7 +56,9 @@ struct RepositoryStatus {
 // The status of `repository`'s work tree. A bare repository fails with the
 // StateError "a bare repository has no working tree to compare". Errors reading the index, objects
 // or files propagate. With `includeUntracked` false the work tree is not walked. Stat calls of
-// large indexes run on a few threads joined before returning.
+// large indexes, the hashing of files that may have changed and the walk for untracked paths run
+// on a few threads, all joined before returning; when several files fail to read, the failure
+// raised is that of the first in index order.
 RepositoryStatus statusOf(Repository& repository, bool includeUntracked = true);
 
 // Orders paths as their UTF-16 forms compare (byte order, except that
