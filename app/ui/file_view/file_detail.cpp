@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -11,6 +12,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "app/ui/common/busy_indicator.h"
 #include "app/ui/common/formatting.h"
@@ -114,6 +117,16 @@ void FileDetail::changeEvent(QEvent* event) {
     }
 }
 
+void FileDetail::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Replaced by another view (not merely minimised): start afresh when
+    // shown again.
+    if (!event->spontaneous()) {
+        viewKey_.reset();
+        editorKey_.reset();
+    }
+}
+
 void FileDetail::redraw() {
     if (path_.empty())
         return;
@@ -194,6 +207,11 @@ void FileDetail::syncEditor(const FileContent& content) {
     editor_->controller().setGrammar(highlight::grammarForPath(path_));
     if (editorKey_ == key() && editorText_ == text)
         return;
+    // While its own save runs, the state still holds the text from before
+    // the save: the editor keeps what it shows (what is being saved, and
+    // anything typed since) instead of going back to it.
+    if (editorKey_ == key() && savingKey_ == key())
+        return;
     editorKey_ = key();
     editorText_ = text;
     editor_->load(text, editor_->textCursor().position());
@@ -251,6 +269,11 @@ void FileDetail::updateHeader(bool draft, const std::vector<FileView>& views) {
         segments_ = nullptr;
         segmentRow_ = nullptr;
     }
+    // The header deletes the replaced widgets later; out of sight now.
+    for (auto& previous : actionWidgets_)
+        if (previous && std::find(actions.begin(), actions.end(), previous.data()) == actions.end())
+            previous->hide();
+    actionWidgets_.assign(actions.begin(), actions.end());
     header_->setActions(std::move(actions));
 }
 
@@ -278,8 +301,17 @@ void FileDetail::revert() {
 }
 
 void FileDetail::save() {
-    if (state_.hasDraft(repository_, path_))
-        start(state_.saveFile(repository_, path_));
+    if (!state_.hasDraft(repository_, path_))
+        return;
+    savingKey_ = key();
+    ++saves_;
+    [](QPointer<FileDetail> self, QCoro::Task<bool> saving) -> QCoro::Task<> {
+        co_await saving;
+        if (!self || --self->saves_ > 0)
+            co_return;
+        self->savingKey_.reset();
+        self->redraw();
+    }(QPointer<FileDetail>(this), state_.saveFile(repository_, path_));
 }
 
 }  // namespace veltrin::ui

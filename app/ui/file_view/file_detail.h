@@ -8,9 +8,11 @@
 // Everything shown comes from VeltrinState; the view follows its changed()
 // signal and updates in place, so the editor's text, cursor and focus, the
 // scroll positions and the chosen view survive every notification. The
-// chosen view resets only when another file is shown.
+// chosen view resets only when another file is shown, or after the view was
+// hidden (another view took its place), as it would for a new file detail.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -60,6 +62,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void redraw();
@@ -80,10 +83,13 @@ private:
     FileView shown_ = FileView::file;
     std::optional<std::string> viewKey_;
     std::optional<std::string> editorKey_;
-    std::string editorText_;  // the text the editor holds, as the file has it
+    std::string editorText_;                // the text the editor holds, as the file has it
+    std::optional<std::string> savingKey_;  // the file of the saves under way
+    int saves_ = 0;                         // saves under way
 
     // What the header's actions were built for.
     std::optional<std::pair<bool, std::vector<FileView>>> actionsFor_;
+    std::vector<QPointer<QWidget>> actionWidgets_;  // in the header now
     QWidget* segmentRow_ = nullptr;
     QButtonGroup* segments_ = nullptr;
     QPushButton* saveButton_ = nullptr;
