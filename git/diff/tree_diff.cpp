@@ -4,6 +4,7 @@
 #include <map>
 
 #include "git/base/utf8.h"
+#include "git/graph/walk_objects.h"
 #include "git/storage/object_store.h"
 
 namespace veltrin {
@@ -12,6 +13,16 @@ namespace {
 constexpr std::uint64_t kFingerprintLimit = 32u << 20;
 constexpr std::size_t kSimilarityPairLimit = 1000;
 constexpr int kSimilarityFloor = 49;
+
+// The tree `store.readTyped<Tree>(id)` gives, read packs first: a tree diff
+// reads hundreds of trees, nearly all packed.
+Tree readTree(const ObjectStore& store, const ObjectId& id) {
+    const auto raw = readForWalk(store, id);
+    if (!raw)
+        throw MissingObjectException(id);
+    detail::checkKind(id, raw->kind, ObjectKind::tree, "Tree");
+    return Tree::parse(raw->content);
+}
 
 struct NamedEntry {
     std::string name;
@@ -59,7 +70,7 @@ public:
 
     void expand(const TreeEntry& entry, const std::string& path, ChangeKind kind) {
         if (entry.mode == FileMode::tree) {
-            const auto tree = store_.readTyped<Tree>(entry.id);
+            const auto tree = readTree(store_, entry.id);
             for (const auto& n : namesOf(tree))
                 expand(*n.entry, path + "/" + n.name, kind);
             return;
@@ -87,8 +98,7 @@ private:
         const bool newIsTree = newEntry->mode == FileMode::tree;
         if (oldIsTree && newIsTree) {
             if (oldEntry->id != newEntry->id) {
-                walk(store_.readTyped<Tree>(oldEntry->id), store_.readTyped<Tree>(newEntry->id),
-                     path + "/");
+                walk(readTree(store_, oldEntry->id), readTree(store_, newEntry->id), path + "/");
             }
         } else if (!oldIsTree && !newIsTree) {
             if (oldEntry->id == newEntry->id && oldEntry->mode == newEntry->mode)
@@ -208,8 +218,8 @@ std::vector<DiffEntry> diffTrees(const ObjectStore& store, const std::optional<O
                                  const std::optional<ObjectId>& newTree) {
     std::vector<DiffEntry> entries;
     TreeWalker walker(store, entries);
-    walker.walk(oldTree ? store.readTyped<Tree>(*oldTree) : Tree(),
-                newTree ? store.readTyped<Tree>(*newTree) : Tree(), "");
+    walker.walk(oldTree ? readTree(store, *oldTree) : Tree(),
+                newTree ? readTree(store, *newTree) : Tree(), "");
     std::stable_sort(entries.begin(), entries.end(),
                      [](const DiffEntry& a, const DiffEntry& b) { return a.path() < b.path(); });
     return pairRenames(store, std::move(entries));

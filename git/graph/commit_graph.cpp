@@ -9,8 +9,6 @@
 namespace veltrin {
 namespace {
 
-constexpr std::uint32_t kNoParent = 0x70000000;
-constexpr std::uint32_t kTopBit = 0x80000000;
 constexpr std::size_t kRecordSize = 36;
 
 std::uint32_t be32(const char* p) {
@@ -36,14 +34,22 @@ std::optional<CommitGraph> CommitGraph::open(const std::filesystem::path& common
     const auto file = GitFs::instance().file(commonDir / "objects" / "info" / "commit-graph");
     if (!file.exists())
         return std::nullopt;
+    std::shared_ptr<const GitFsMapping> mapping = file.map();
+    const auto bytes = mapping->bytes();
     try {
-        return parse(file.readAsBytes());
+        return parseView(bytes, std::move(mapping));
     } catch (const FormatError&) {
         return std::nullopt;
     }
 }
 
 CommitGraph CommitGraph::parse(Bytes bytes) {
+    auto owned = std::make_shared<const Bytes>(std::move(bytes));
+    const BytesView view(*owned);
+    return parseView(view, std::move(owned));
+}
+
+CommitGraph CommitGraph::parseView(BytesView bytes, std::shared_ptr<const void> owner) {
     if (bytes.size() < 8)
         throw FormatError("commit-graph is too short");
     if (std::memcmp(bytes.data(), "CGPH", 4) != 0) {
@@ -114,12 +120,9 @@ CommitGraph CommitGraph::parse(Bytes bytes) {
         graph.edgeEnd_ = std::min<std::uint64_t>(std::max(edge->second.second, edge->second.first),
                                                  bytes.size());
     }
-    graph.bytes_ = std::move(bytes);
+    graph.owner_ = std::move(owner);
+    graph.bytes_ = bytes;
     return graph;
-}
-
-std::uint32_t CommitGraph::read32(std::size_t offset) const {
-    return be32(bytes_.data() + offset);
 }
 
 std::optional<std::uint32_t> CommitGraph::positionOf(const ObjectId& id) const {
@@ -145,37 +148,17 @@ std::optional<std::uint32_t> CommitGraph::positionOf(const ObjectId& id) const {
 ObjectId CommitGraph::nameAt(std::uint32_t position) const {
     if (position >= size())
         throw FormatError("commit-graph names a commit position out of range");
-    return ObjectId::fromBytes(bytes_, oidl_ + std::size_t(position) * ObjectId::kSize);
+    return ObjectId::fromRaw(idBytesAt(position));
 }
 
 CommitGraphEntry CommitGraph::entryAt(std::uint32_t position) const {
     CommitGraphEntry entry;
     entry.id = nameAt(position);
-    const std::size_t record = cdat_ + std::size_t(position) * kRecordSize;
-    const auto first = read32(record + 20);
-    const auto second = read32(record + 24);
-    const auto w1 = read32(record + 28);
-    const auto w2 = read32(record + 32);
-    if (first != kNoParent)
-        entry.parents.push_back(nameAt(first));
-    if (second != kNoParent) {
-        if (second & kTopBit) {
-            if (!edge_)
-                throw FormatError("commit-graph names extra edges but has no EDGE chunk");
-            for (std::size_t at = *edge_ + 4 * std::size_t(second & ~kTopBit);; at += 4) {
-                if (at + 4 > edgeEnd_)
-                    throw FormatError("commit-graph edge list is out of range");
-                const auto value = read32(at);
-                entry.parents.push_back(nameAt(value & ~kTopBit));
-                if (value & kTopBit)
-                    break;
-            }
-        } else {
-            entry.parents.push_back(nameAt(second));
-        }
-    }
-    entry.commitTime = std::int64_t(w1 & 3) << 32 | w2;
-    entry.generation = w1 >> 2;
+    forEachParent(position, [&](std::uint32_t parent) {
+        entry.parents.push_back(ObjectId::fromRaw(idBytesAt(parent)));
+    });
+    entry.commitTime = commitTimeAt(position);
+    entry.generation = generationAt(position);
     return entry;
 }
 

@@ -1,20 +1,35 @@
 #include "git/graph/commit_log.h"
 
+#include "git/graph/walk_objects.h"
 #include "git/storage/object_store.h"
 
 namespace veltrin {
 
 // The priority queue takes the "largest" first: the latest committer time,
 // then the smallest id.
-bool CommitLog::Order::operator()(const LoggedCommit& x, const LoggedCommit& y) const {
-    if (x.commit.committer.seconds != y.commit.committer.seconds)
-        return x.commit.committer.seconds < y.commit.committer.seconds;
+bool CommitLog::Order::operator()(const Queued& x, const Queued& y) const {
+    if (x.time != y.time)
+        return x.time < y.time;
     return x.id > y.id;
+}
+
+void CommitLog::push(const ObjectId& id, Commit commit) {
+    const auto time = commit.committer.seconds;
+    std::uint32_t slot;
+    if (freeSlots_.empty()) {
+        slot = std::uint32_t(slots_.size());
+        slots_.push_back(std::move(commit));
+    } else {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+        slots_[slot] = std::move(commit);
+    }
+    queue_.push(Queued{time, id, slot});
 }
 
 void CommitLog::start(const ObjectId& seenId, const ObjectId& commitId, Commit commit) {
     seen_.insert(seenId);
-    queue_.push(LoggedCommit{commitId, std::move(commit)});
+    push(commitId, std::move(commit));
 }
 
 std::optional<LoggedCommit> CommitLog::next() {
@@ -23,19 +38,20 @@ std::optional<LoggedCommit> CommitLog::next() {
     for (const auto& parent : pendingParents_) {
         if (!seen_.insert(parent).second)
             continue;
-        auto raw = store_->readRaw(parent);
+        const auto raw = readForWalk(*store_, parent);
         if (!raw)
             continue;
         detail::checkKind(parent, raw->kind, ObjectKind::commit, "Commit");
-        queue_.push(LoggedCommit{parent, Commit::parse(raw->content)});
+        push(parent, Commit::parse(raw->content));
     }
     pendingParents_.clear();
     if (queue_.empty())
         return std::nullopt;
-    // top() is const; the entry is copied out before it is popped.
-    auto entry = queue_.top();
+    const auto top = queue_.top();
     queue_.pop();
+    freeSlots_.push_back(top.slot);
     ++produced_;
+    LoggedCommit entry{top.id, std::move(slots_[top.slot])};
     pendingParents_ = entry.commit.parents;
     return entry;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <queue>
 #include <unordered_set>
@@ -38,15 +39,24 @@ public:
     std::optional<LoggedCommit> next();
 
 private:
-    struct Order {
-        bool operator()(const LoggedCommit& x, const LoggedCommit& y) const;
+    // The queue orders small keys; the commits wait in slots.
+    struct Queued {
+        std::int64_t time;
+        ObjectId id;
+        std::uint32_t slot;
     };
+    struct Order {
+        bool operator()(const Queued& x, const Queued& y) const;
+    };
+    void push(const ObjectId& id, Commit commit);
 
     const ObjectStore* store_;
     std::optional<std::size_t> limit_;
     std::size_t produced_ = 0;
     std::unordered_set<ObjectId> seen_;
-    std::priority_queue<LoggedCommit, std::vector<LoggedCommit>, Order> queue_;
+    std::priority_queue<Queued, std::vector<Queued>, Order> queue_;
+    std::vector<Commit> slots_;
+    std::vector<std::uint32_t> freeSlots_;
     std::vector<ObjectId> pendingParents_;
 };
 

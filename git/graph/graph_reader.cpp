@@ -1,6 +1,7 @@
 #include "git/graph/graph_reader.h"
 
 #include "git/base/errors.h"
+#include "git/graph/walk_objects.h"
 #include "git/storage/object_store.h"
 
 namespace veltrin {
@@ -17,12 +18,13 @@ std::optional<GraphNode> GraphReader::read(const ObjectId& id) const {
             return GraphNode{id, std::move(entry->parents), entry->commitTime, entry->generation};
         }
     }
-    auto raw = store_.readRaw(id);
+    const auto raw = readForWalk(store_, id);
     if (!raw || raw->kind != ObjectKind::commit)
         return std::nullopt;
     try {
-        auto commit = Commit::parse(raw->content);
-        return GraphNode{id, std::move(commit.parents), commit.committer.seconds, std::nullopt};
+        CommitLinks links;
+        readCommitLinks(raw->content, links);
+        return GraphNode{id, std::move(links.parents), links.time, std::nullopt};
     } catch (const FormatError&) {
         // A commit object that does not parse ends the walk there, like a
         // missing one.

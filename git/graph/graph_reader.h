@@ -39,6 +39,9 @@ public:
     // record of the graph file.
     std::optional<GraphNode> read(const ObjectId& id) const;
 
+    const CommitGraph* graph() const { return graph_; }
+    const ObjectStore& store() const { return store_; }
+
 private:
     const CommitGraph* graph_;
     const ObjectStore& store_;
