@@ -124,17 +124,17 @@ struct DirEntry {
     PathKind kind;
 };
 
-// A folder opened for listing; closed when this goes away.
-struct OpenFolder {
-    DIR* dir = nullptr;
-    OpenFolder() = default;
-    OpenFolder(const OpenFolder&) = delete;
-    OpenFolder& operator=(const OpenFolder&) = delete;
-    ~OpenFolder() { close(); }
+// A file descriptor, closed when this goes away.
+struct FolderHandle {
+    int fd = -1;
+    FolderHandle() = default;
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+    ~FolderHandle() { close(); }
     void close() {
-        if (dir)
-            ::closedir(dir);
-        dir = nullptr;
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
     }
 };
 
@@ -142,60 +142,61 @@ struct OpenFolder {
 // (AT_FDCWD for a path from the current folder), in the order the system
 // gives them; nothing when it does not exist. `diskPath` names the folder
 // in errors. The folder stays open in `folder`, so that its subfolders can
-// be opened by their names alone.
+// be opened by their names alone. The entries are read in blocks into
+// `buffer` with no further calls per folder.
 std::vector<DirEntry> listFolder(int parentFd, const char* name, const std::string& diskPath,
-                                 OpenFolder& folder) {
+                                 FolderHandle& folder, std::vector<char>& buffer) {
     std::vector<DirEntry> out;
-    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    folder.fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder.fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return out;
         failWith(errno, diskPath);
     }
-    folder.dir = ::fdopendir(fd);
-    if (!folder.dir) {
-        const int error = errno;
-        ::close(fd);
-        failWith(error, diskPath);
-    }
+    buffer.resize(32768);
     for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(folder.dir);
-        if (!entry) {
-            if (errno != 0)
-                failWith(errno, diskPath);
+        const auto n = ::getdents64(folder.fd, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            failWith(errno, diskPath);
+        }
+        if (n == 0)
             return out;
-        }
-        const char* entryName = entry->d_name;
-        if (entryName[0] == '.' &&
-            (entryName[1] == '\0' || (entryName[1] == '.' && entryName[2] == '\0')))
-            continue;
-        PathKind kind;
-        switch (entry->d_type) {
-            case DT_REG:
-                kind = PathKind::regular;
-                break;
-            case DT_LNK:
-                kind = PathKind::link;
-                break;
-            case DT_DIR:
-                kind = PathKind::directory;
-                break;
-            case DT_UNKNOWN: {
-                struct stat st;
-                if (::fstatat(::dirfd(folder.dir), entryName, &st, AT_SYMLINK_NOFOLLOW) == 0)
-                    kind = fromStat(st).kind;
-                else if (errno == ENOENT || errno == ENOTDIR)
-                    kind = PathKind::missing;
-                else
-                    failWith(errno, diskPath + "/" + entryName);
-                break;
+        for (std::size_t offset = 0; offset < static_cast<std::size_t>(n);) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer.data() + offset);
+            offset += entry->d_reclen;
+            const char* entryName = entry->d_name;
+            if (entryName[0] == '.' &&
+                (entryName[1] == '\0' || (entryName[1] == '.' && entryName[2] == '\0')))
+                continue;
+            PathKind kind;
+            switch (entry->d_type) {
+                case DT_REG:
+                    kind = PathKind::regular;
+                    break;
+                case DT_LNK:
+                    kind = PathKind::link;
+                    break;
+                case DT_DIR:
+                    kind = PathKind::directory;
+                    break;
+                case DT_UNKNOWN: {
+                    struct stat st;
+                    if (::fstatat(folder.fd, entryName, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                        kind = fromStat(st).kind;
+                    else if (errno == ENOENT || errno == ENOTDIR)
+                        kind = PathKind::missing;
+                    else
+                        failWith(errno, diskPath + "/" + entryName);
+                    break;
+                }
+                default:
+                    kind = PathKind::other;
+                    break;
             }
-            default:
-                kind = PathKind::other;
-                break;
+            out.push_back({entryName, kind});
         }
-        out.push_back({entryName, kind});
     }
 }
 
@@ -289,14 +290,6 @@ std::string octal(std::uint32_t mode) {
 }
 
 // ---- Comparing the index with the work tree ----
-
-struct FolderHandle {
-    int fd = -1;
-    ~FolderHandle() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 // Splits [0, count) into contiguous chunks, one per thread, and calls
 // body(begin, end) for each; with one thread the caller does it all. Every
@@ -495,8 +488,8 @@ private:
               std::size_t last, const IgnoreRules& rules, std::vector<std::string>& out,
               bool firstOnly, int depth) {
         const std::string diskPath = directory.empty() ? top_ : top_ + "/" + directory;
-        OpenFolder folder;
-        auto entries = listFolder(parentFd, name, diskPath, folder);
+        FolderHandle folder;
+        auto entries = listFolder(parentFd, name, diskPath, folder, buffer_);
         if (depth >= kOpenFolderDepth)
             folder.close();
         if (!directory.empty()) {
@@ -566,10 +559,10 @@ private:
                                      }) -
                 tracked_.begin();
             const std::string subdirectory = path + "/";
-            const int childParent = folder.dir ? ::dirfd(folder.dir) : AT_FDCWD;
-            const std::string childDiskPath =
-                folder.dir ? std::string() : top_ + "/" + subdirectory;
-            const char* childName = folder.dir ? entry.name.c_str() : childDiskPath.c_str();
+            const bool open = folder.fd >= 0;
+            const int childParent = open ? folder.fd : AT_FDCWD;
+            const std::string childDiskPath = open ? std::string() : top_ + "/" + subdirectory;
+            const char* childName = open ? entry.name.c_str() : childDiskPath.c_str();
             // A nested repository, or a folder without tracked content, is
             // reported as a whole (the latter only when it holds something
             // untracked); other folders are walked into.
@@ -610,6 +603,7 @@ private:
 
     std::string top_;
     const std::vector<TrackedPath>& tracked_;
+    std::vector<char> buffer_;  // listing blocks, reused folder after folder
 };
 
 char letter(const std::optional<ChangeKind>& change) {

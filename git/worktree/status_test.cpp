@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 #include "git/base/errors.h"
@@ -308,6 +309,35 @@ TEST(Status, MatchesGitPorcelain) {
          [](const fs::path& d) {
              withSubmodule(d);
              fs::remove_all(d / "sub");
+         }},
+        {"many files changed at once",
+         [](const fs::path& d) {
+             // Enough changed-looking files to be hashed on several threads.
+             base(d);
+             auto name = [&](int i) {
+                 return d / ("many/d" + std::to_string(i % 4) + "/f" + std::to_string(i) + ".txt");
+             };
+             for (int i = 0; i < 400; ++i)
+                 writeFile(name(i), "file " + std::to_string(i) + "\n");
+             commitAll(d, "many");
+             const auto old = fs::last_write_time(name(0)) - std::chrono::hours(24);
+             for (int i = 0; i < 400; i += 3) {
+                 writeFile(name(i), "FILE " + std::to_string(i) + "\n");  // same size
+                 fs::last_write_time(name(i), old);
+                 if (i + 1 < 400)
+                     fs::last_write_time(name(i + 1), old);  // touched only
+             }
+             fs::remove(name(200));
+         }},
+        {"names that share a beginning",
+         [](const fs::path& d) {
+             testing::gitInit(d);
+             for (const char* path : {"p/q.txt", "p.d/r.txt", "p-e.txt", "p0/s.txt", "pp/t.txt"})
+                 writeFile(d / path, "x\n");
+             commitAll(d, "names");
+             for (const char* path :
+                  {"p/new.txt", "p/q.txt.bak", "p.d2/n.txt", "p0.txt", "p.d/r/inner.txt"})
+                 writeFile(d / path, "y\n");
          }},
     };
     for (const auto& scenario : scenarios) {
