@@ -83,6 +83,9 @@ measure() {  # $1 = state name
     exit 1
   fi
   echo "$(wc -l < "$work/git.out") lines" >&2
+  # Other work on the machine stretches wall times; the CPU ratio below is
+  # the steadier figure when the load is high.
+  echo "$1: load average before timing: $(cut -d' ' -f1-3 /proc/loadavg)"
   hyperfine --warmup 2 --runs "$runs" --output=pipe --export-json "$work/times-$1.json" \
     -n git "$git_cmd" -n veltrin "$our_cmd" >&2
   local git_kib our_kib
