@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <deque>
+
 #include "app/ui/common/icons.h"
 #include "app/ui/common/text_labels.h"
 #include "app/ui/common/veltrin_theme.h"
@@ -24,17 +26,18 @@ namespace veltrin::ui {
 
 namespace {
 
-// Whether `selection` is shown on `row`: a repository row for its selected
+// Whether `selection` is shown on a row: a repository row for its selected
 // repository, an entry row for a selected file or submodule at its path.
-bool shownSelected(const Selection& selection, const TreeRow& row) {
-    if (const auto* repository = std::get_if<RepositorySelected>(&selection))
-        return !row.entry && repository->repository == row.repository;
-    if (!row.entry)
+bool shownSelected(const Selection& selection, const std::string& repository,
+                   const EntryData* entry) {
+    if (const auto* chosen = std::get_if<RepositorySelected>(&selection))
+        return !entry && chosen->repository == repository;
+    if (!entry)
         return false;
     if (const auto* file = std::get_if<FileSelected>(&selection))
-        return file->repository == row.repository && file->file == row.entry->path;
+        return file->repository == repository && file->file == entry->path;
     if (const auto* submodule = std::get_if<SubmoduleSelected>(&selection))
-        return submodule->repository == row.repository && submodule->submodule == row.entry->path;
+        return submodule->repository == repository && submodule->submodule == entry->path;
     return false;
 }
 
@@ -105,26 +108,51 @@ void TreePane::setFolderChooser(FolderChooser chooser) {
     chooser_ = std::move(chooser);
 }
 
-void TreePane::sync() {
-    std::vector<TreeRow> rows = state_.rows();
+// The state's rows, in the order VeltrinState::rows() gives them, walked
+// over the state's own data so that nothing is copied for rows that did not
+// change: a saved repository (its summary, or a placeholder while none has
+// arrived), then, when it is available and expanded, its listings.
+void TreePane::appendEntries(std::vector<TreeRowModel::RowView>& rows,
+                             const std::string& repository, const std::string& directory,
+                             int depth) const {
+    const auto listing = state_.children().find({repository, directory});
+    if (listing == state_.children().end())
+        return;
     const Selection& selection = state_.selection();
-    std::vector<TreeRowModel::Item> items;
-    items.reserve(rows.size());
-    for (auto& row : rows) {
-        TreeRowModel::Item item;
-        if (row.entry) {
-            item.expanded = row.entry->kind == EntryKind::directory &&
-                            state_.isExpanded(row.repository, row.entry->path);
-            item.draft = state_.hasDraft(row.repository, row.entry->path);
+    for (const EntryData& entry : listing->second) {
+        const bool expanded =
+            entry.kind == EntryKind::directory && state_.isExpanded(repository, entry.path);
+        rows.push_back({depth, &repository, &entry, nullptr, expanded,
+                        state_.hasDraft(repository, entry.path),
+                        shownSelected(selection, repository, &entry)});
+        if (expanded)
+            appendEntries(rows, repository, entry.path, depth + 1);
+    }
+}
+
+void TreePane::sync() {
+    std::vector<TreeRowModel::RowView> rows;
+    rows.reserve(std::size_t(model_->rowCount()) + 16);
+    std::deque<RepositorySummary> placeholders;
+    for (const SavedRepository& saved : state_.saved()) {
+        const RepositorySummary* summary;
+        if (const auto it = state_.summaries().find(saved.path); it != state_.summaries().end()) {
+            summary = &it->second;
         } else {
-            item.expanded = row.summary->available && state_.isExpanded(row.repository, "");
+            RepositorySummary& placeholder = placeholders.emplace_back();
+            placeholder.path = saved.path;
+            placeholder.name = saved.name;
+            placeholder.available = true;
+            summary = &placeholder;
         }
-        item.selected = shownSelected(selection, row);
-        item.row = std::move(row);
-        items.push_back(std::move(item));
+        const bool open = summary->available && state_.isExpanded(saved.path, "");
+        rows.push_back({0, &saved.path, nullptr, summary, open, false,
+                        shownSelected(state_.selection(), saved.path, nullptr)});
+        if (open)
+            appendEntries(rows, saved.path, "", 1);
     }
     syncing_ = true;
-    if (model_->setItems(std::move(items))) {
+    if (model_->update(rows)) {
         // Lay the rows out now, so the scroll bar moves while the anchor is
         // being kept rather than at a later layout.
         view_->doItemsLayout();

@@ -11,8 +11,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/ui/tree_pane/tree_flows.h"
+#include "app/ui/tree_pane/tree_row_model.h"
 #include "app/veltrin_state.h"
 
 class QFrame;
@@ -26,7 +28,6 @@ namespace veltrin::ui {
 class EmptyTreeView;
 class ErrorBanner;
 class TreeRowDelegate;
-class TreeRowModel;
 class TreeRowView;
 
 class TreePane : public QWidget {
@@ -67,6 +68,8 @@ private:
     };
 
     void sync();
+    void appendEntries(std::vector<TreeRowModel::RowView>& rows, const std::string& repository,
+                       const std::string& directory, int depth) const;
     void captureAnchor();
     void restoreAnchor();
     void applyTheme();

@@ -6,13 +6,37 @@ namespace veltrin::ui {
 
 namespace {
 
+using RowView = TreeRowModel::RowView;
+
 // Rows that stand for the same thing: the same repository, entry path and
 // depth. A row keeps its model index while its key stays.
-bool sameKey(const TreeRow& a, const TreeRow& b) {
-    if (a.depth != b.depth || a.entry.has_value() != b.entry.has_value() ||
-        a.repository != b.repository)
+bool sameKey(const TreeRow& a, const RowView& b) {
+    if (a.depth != b.depth || a.entry.has_value() != (b.entry != nullptr) ||
+        a.repository != *b.repository)
         return false;
     return !a.entry || a.entry->path == b.entry->path;
+}
+
+bool sameData(const TreeRowModel::Item& a, const RowView& b) {
+    if (a.expanded != b.expanded || a.draft != b.draft || a.selected != b.selected)
+        return false;
+    if (a.row.entry)
+        return *a.row.entry == *b.entry;
+    return b.summary && a.row.summary == *b.summary;
+}
+
+TreeRowModel::Item itemOf(const RowView& view) {
+    TreeRowModel::Item item;
+    item.row.depth = view.depth;
+    item.row.repository = *view.repository;
+    if (view.entry)
+        item.row.entry = *view.entry;
+    else if (view.summary)
+        item.row.summary = *view.summary;
+    item.expanded = view.expanded;
+    item.draft = view.draft;
+    item.selected = view.selected;
+    return item;
 }
 
 QString qs(const std::string& text) {
@@ -23,32 +47,36 @@ QString qs(const std::string& text) {
 
 TreeRowModel::TreeRowModel(QObject* parent) : QAbstractListModel(parent) {}
 
-bool TreeRowModel::setItems(std::vector<Item> items) {
+bool TreeRowModel::setItems(const std::vector<Item>& items) {
+    std::vector<RowView> rows;
+    rows.reserve(items.size());
+    for (const Item& item : items)
+        rows.push_back({item.row.depth, &item.row.repository,
+                        item.row.entry ? &*item.row.entry : nullptr,
+                        item.row.summary ? &*item.row.summary : nullptr, item.expanded, item.draft,
+                        item.selected});
+    return update(rows);
+}
+
+bool TreeRowModel::update(const std::vector<RowView>& rows) {
     const std::size_t oldSize = items_.size();
-    const std::size_t newSize = items.size();
+    const std::size_t newSize = rows.size();
     std::size_t prefix = 0;
-    while (prefix < oldSize && prefix < newSize && sameKey(items_[prefix].row, items[prefix].row))
+    while (prefix < oldSize && prefix < newSize && sameKey(items_[prefix].row, rows[prefix]))
         ++prefix;
     std::size_t suffix = 0;
     while (suffix < oldSize - prefix && suffix < newSize - prefix &&
-           sameKey(items_[oldSize - 1 - suffix].row, items[newSize - 1 - suffix].row))
+           sameKey(items_[oldSize - 1 - suffix].row, rows[newSize - 1 - suffix]))
         ++suffix;
 
-    // Rows kept whose data changed, as index ranges in the new list.
-    std::vector<std::pair<int, int>> changed;
-    const auto noteChanged = [&](std::size_t oldRow, std::size_t newRow) {
-        if (items_[oldRow] == items[newRow])
-            return;
-        const int row = int(newRow);
-        if (!changed.empty() && changed.back().second == row - 1)
-            changed.back().second = row;
-        else
-            changed.emplace_back(row, row);
-    };
+    // Rows kept whose data changed, by their row in the new list.
+    std::vector<std::size_t> changed;
     for (std::size_t i = 0; i < prefix; ++i)
-        noteChanged(i, i);
+        if (!sameData(items_[i], rows[i]))
+            changed.push_back(i);
     for (std::size_t i = 0; i < suffix; ++i)
-        noteChanged(oldSize - suffix + i, newSize - suffix + i);
+        if (!sameData(items_[oldSize - suffix + i], rows[newSize - suffix + i]))
+            changed.push_back(newSize - suffix + i);
 
     const std::size_t oldMiddle = oldSize - prefix - suffix;
     const std::size_t newMiddle = newSize - prefix - suffix;
@@ -59,17 +87,27 @@ bool TreeRowModel::setItems(std::vector<Item> items) {
         endRemoveRows();
     }
     if (newMiddle > 0) {
+        std::vector<Item> inserted;
+        inserted.reserve(newMiddle);
+        for (std::size_t i = prefix; i < prefix + newMiddle; ++i)
+            inserted.push_back(itemOf(rows[i]));
         beginInsertRows({}, int(prefix), int(prefix + newMiddle) - 1);
         items_.insert(items_.begin() + std::ptrdiff_t(prefix),
-                      std::make_move_iterator(items.begin() + std::ptrdiff_t(prefix)),
-                      std::make_move_iterator(items.begin() + std::ptrdiff_t(prefix + newMiddle)));
+                      std::make_move_iterator(inserted.begin()),
+                      std::make_move_iterator(inserted.end()));
         endInsertRows();
     }
-    // The kept rows take their new data; positions now match the new list.
-    for (const auto& [first, last] : changed) {
-        for (int row = first; row <= last; ++row)
-            items_[std::size_t(row)] = std::move(items[std::size_t(row)]);
-        emit dataChanged(index(first), index(last));
+    // The kept rows take their new data (positions now match the new list),
+    // reported in runs of neighbouring rows.
+    std::size_t run = 0;
+    while (run < changed.size()) {
+        std::size_t end = run;
+        while (end + 1 < changed.size() && changed[end + 1] == changed[end] + 1)
+            ++end;
+        for (std::size_t i = run; i <= end; ++i)
+            items_[changed[i]] = itemOf(rows[changed[i]]);
+        emit dataChanged(index(int(changed[run])), index(int(changed[end])));
+        run = end + 1;
     }
     return oldMiddle > 0 || newMiddle > 0;
 }

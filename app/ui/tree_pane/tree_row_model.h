@@ -49,14 +49,29 @@ public:
         friend bool operator==(const Item&, const Item&) = default;
     };
 
+    // A row as the state holds it, borrowed for the length of one update()
+    // call: the model copies only rows that are new or changed.
+    struct RowView {
+        int depth = 0;
+        const std::string* repository = nullptr;
+        const EntryData* entry = nullptr;            // null for a repository row
+        const RepositorySummary* summary = nullptr;  // repository rows
+        bool expanded = false;
+        bool draft = false;
+        bool selected = false;
+    };
+
     explicit TreeRowModel(QObject* parent = nullptr);
 
     // Replaces the rows. Rows kept (same repository, path and depth) keep
     // their model indexes; the rows that differ in the middle are removed and
     // inserted as one block; rows whose data changed are reported changed.
     // Nothing is reported when nothing differs. Answers whether rows were
-    // inserted or removed.
-    bool setItems(std::vector<Item> items);
+    // inserted or removed. Costs one comparison per row; copies only the
+    // rows it reports.
+    bool update(const std::vector<RowView>& rows);
+    // The same from owned items.
+    bool setItems(const std::vector<Item>& items);
 
     const std::vector<Item>& items() const { return items_; }
     const TreeRow& rowAt(int row) const { return items_[std::size_t(row)].row; }

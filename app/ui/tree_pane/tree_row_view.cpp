@@ -14,6 +14,7 @@ TreeRowView::TreeRowView(QWidget* parent) : QListView(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
     setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
