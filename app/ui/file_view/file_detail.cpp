@@ -128,9 +128,10 @@ void FileDetail::hideEvent(QHideEvent* event) {
 }
 
 void FileDetail::redraw() {
-    if (path_.empty())
+    // The state holds what was loaded for the selected file only; while
+    // another selection is shown this view is out of sight and waits.
+    if (path_.empty() || state_.selection() != Selection(FileSelected{repository_, path_}))
         return;
-    // What the state holds for this file (it holds one selected file).
     const FileContent* content = state_.fileContent() && state_.fileContent()->path == path_
                                      ? &*state_.fileContent()
                                      : nullptr;
