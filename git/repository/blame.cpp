@@ -1,9 +1,12 @@
 #include "git/repository/blame.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "git/base/looks_binary.h"
+#include "git/base/utf8.h"
 #include "git/diff/edit_script.h"
+#include "git/graph/walk_objects.h"
 #include "git/refs/mailmap.h"
 #include "git/repository/history.h"
 #include "git/repository/repository.h"
@@ -19,24 +22,84 @@ struct FileVersion {
     std::vector<std::string> lines;
 };
 
-// The file at `path` in `commit`'s tree: a blob that is not a subtree or a
-// submodule, can be read, and does not look binary.
-std::optional<FileVersion> fileAt(const Repository& repository, const Commit& commit,
-                                  std::string_view path) {
-    auto rootRaw = repository.objects().readRaw(commit.tree);
-    if (!rootRaw || rootRaw->kind != ObjectKind::tree)
-        return std::nullopt;
-    const auto entry = repository.lookup(Tree::parse(rootRaw->content), path);
+// Finds the blamed path in the commits of one walk. The entry a path names
+// inside a tree depends on the tree's id alone, so answers are kept per
+// tree id and depth: between neighbouring commits most folders on the path
+// are unchanged and are not read again. Trees are read packs first.
+class PathFinder {
+public:
+    PathFinder(const Repository& repository, std::string_view path) : store_(repository.objects()) {
+        for (std::size_t start = 0; start <= path.size();) {
+            auto end = path.find('/', start);
+            if (end == std::string_view::npos)
+                end = path.size();
+            if (end > start)
+                parts_.push_back(path.substr(start, end - start));
+            start = end + 1;
+        }
+        known_.resize(std::max<std::size_t>(parts_.size(), 1));
+    }
+
+    // The entry at the path in the tree `root`, as Repository::lookup finds
+    // it; nothing when the root cannot be read as a tree.
+    std::optional<TreeEntry> find(const ObjectId& root) { return findFrom(root, 0, true); }
+
+private:
+    std::optional<TreeEntry> findFrom(const ObjectId& treeId, std::size_t depth, bool root) {
+        auto& known = known_[depth];
+        if (const auto found = known.find(treeId); found != known.end())
+            return found->second;
+        const auto raw = readForWalk(store_, treeId);
+        if (root && (!raw || raw->kind != ObjectKind::tree))
+            return std::nullopt;  // not remembered: the root is read as it comes
+        if (!raw)
+            throw MissingObjectException(treeId);
+        detail::checkKind(treeId, raw->kind, ObjectKind::tree, "Tree");
+        const auto tree = Tree::parse(raw->content);
+        std::optional<TreeEntry> result;
+        if (parts_.empty())
+            return result;
+        for (const auto& entry : tree.entries) {
+            const bool same = isValidUtf8(entry.name)
+                                  ? entry.name == parts_[depth]
+                                  : decodeUtf8Lossy(entry.name) == parts_[depth];
+            if (!same)
+                continue;
+            if (depth + 1 == parts_.size()) {
+                result = entry;
+            } else if (entry.mode == FileMode::tree) {
+                result = findFrom(entry.id, depth + 1, false);
+            }
+            break;
+        }
+        known_[depth].emplace(treeId, result);
+        return result;
+    }
+
+    const ObjectStore& store_;
+    std::vector<std::string_view> parts_;
+    std::vector<std::unordered_map<ObjectId, std::optional<TreeEntry>>> known_;
+};
+
+// The file at the path in `commit`'s tree: a blob that is not a subtree or
+// a submodule, can be read, and does not look binary. A blob equal to
+// `same` (a version already known to qualify) is not read again: its lines
+// are left empty.
+std::optional<FileVersion> fileAt(const Repository& repository, PathFinder& finder,
+                                  const Commit& commit, const std::optional<ObjectId>& same) {
+    const auto entry = finder.find(commit.tree);
     if (!entry || entry->mode == FileMode::tree || entry->mode == FileMode::gitlink)
         return std::nullopt;
-    auto raw = repository.objects().readRaw(entry->id);
+    if (same && entry->id == *same)
+        return FileVersion{entry->id, {}};
+    const auto raw = readForWalk(repository.objects(), entry->id);
     if (!raw || raw->kind != ObjectKind::blob || looksBinary(raw->content))
         return std::nullopt;
     return FileVersion{entry->id, splitLines(raw->content)};
 }
 
 std::optional<Commit> readCommit(const Repository& repository, const ObjectId& id) {
-    auto raw = repository.objects().readRaw(id);
+    const auto raw = readForWalk(repository.objects(), id);
     if (!raw || raw->kind != ObjectKind::commit)
         return std::nullopt;
     return Commit::parse(raw->content);
@@ -66,7 +129,8 @@ std::optional<Blame> blame(Repository& repository, std::string_view path,
     if (kind != ObjectKind::commit)
         return std::nullopt;
     auto currentCommit = repository.objects().readTyped<Commit>(blamedId);
-    auto current = fileAt(repository, currentCommit, path);
+    PathFinder finder(repository, path);
+    auto current = fileAt(repository, finder, currentCommit, std::nullopt);
     if (!current)
         return std::nullopt;
     Blame result{std::string(path), blamedId, {}};
@@ -104,7 +168,7 @@ std::optional<Blame> blame(Repository& repository, std::string_view path,
         auto parentCommit = readCommit(repository, parentId);
         if (!parentCommit)
             break;
-        auto parent = fileAt(repository, *parentCommit, path);
+        auto parent = fileAt(repository, finder, *parentCommit, current->blob);
         if (!parent)
             break;
         if (parent->blob != current->blob) {
@@ -133,7 +197,8 @@ std::optional<Blame> blame(Repository& repository, std::string_view path,
         }
         currentId = parentId;
         currentCommit = std::move(*parentCommit);
-        current = std::move(parent);
+        if (parent->blob != current->blob)
+            current = std::move(parent);  // an unchanged file keeps the lines it has
         ++steps;
     }
     attributeRest();

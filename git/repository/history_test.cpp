@@ -226,6 +226,43 @@ TEST(ShallowCommits, ReadsValidIdsAndRemovesTheFileWhenEmpty) {
     EXPECT_FALSE(std::filesystem::exists(dir / ".git/shallow"));
 }
 
+// The walk stops at an older binary version and at a commit missing from a
+// shallow clone; the remaining lines go to the commit reached last.
+TEST(BlameEdges, StopsAtBinaryVersionsAndShallowBoundaries) {
+    testing::TempDir dir;
+    const auto top = dir / "full";
+    testing::gitInit(top);
+    std::vector<std::string> ids;
+    const auto commit = [&](const std::string& file, const std::string& text) {
+        testing::writeFile(top / file, text);
+        git(top, {"add", "-A"});
+        git(top, {"commit", "-q", "-m", "change " + file});
+        ids.push_back(gitLine(top, {"rev-parse", "HEAD"}));
+    };
+    commit("deep/f", std::string("bin\0ary\n", 8));
+    commit("deep/f", "a\nb\n");
+    commit("other", "o\n");
+    commit("deep/g", "g\n");
+    commit("deep/f", "a\nb\nc\n");
+    const auto lines = [](Repository repo) {
+        const auto result = blame(repo, "deep/f", "HEAD");
+        std::string out;
+        for (const auto& line : result->lines)
+            out += line.commit.hex().substr(0, 7) + ":" + std::to_string(line.sourceNumber) + " ";
+        return out;
+    };
+    const auto at = [&](int i, int line) {
+        return ids[std::size_t(i)].substr(0, 7) + ":" + std::to_string(line) + " ";
+    };
+    EXPECT_EQ(lines(*Repository::discover(top)), at(1, 1) + at(1, 2) + at(4, 3));
+    auto repo = *Repository::discover(top);
+    EXPECT_EQ(blame(repo, "deep/f/x", "HEAD"), std::nullopt);
+    EXPECT_EQ(blame(repo, "deep", "HEAD"), std::nullopt);
+
+    git(dir.path(), {"clone", "-q", "--depth", "2", "file://" + top.string(), "shallow"});
+    EXPECT_EQ(lines(*Repository::discover(dir / "shallow")), at(3, 1) + at(3, 2) + at(4, 3));
+}
+
 TEST(Summary, FirstNonBlankLineCutTo120) {
     EXPECT_EQ(Repository::_summaryOf("\n\n  Fix it  \nmore"), "  Fix it  ");
     EXPECT_EQ(Repository::_summaryOf(" \r\n\t\r"), "");
