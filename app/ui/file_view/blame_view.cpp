@@ -1,6 +1,7 @@
 #include "app/ui/file_view/blame_view.h"
 
 #include <QAbstractListModel>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
@@ -162,6 +163,7 @@ BlameView::BlameView(QWidget* parent) : QWidget(parent) {
     error_->setAlignment(Qt::AlignCenter);
     error_->setWordWrap(true);
     error_->setMargin(24);
+    setTextColor(error_, themeOf(this).scheme.onSurfaceVariant);
     stack_->addWidget(error_);
     list_ = new CodeList;
     list_->setMouseTracking(true);
@@ -184,13 +186,18 @@ void BlameView::setBlame(const std::string& path, const BlameData& blame) {
     shown_.emplace(path, blame);
     if (blame.error) {
         error_->setText(QString::fromStdString(*blame.error));
-        setTextColor(error_, themeOf(this).scheme.onSurfaceVariant);
         model_->setBlame(path, BlameData{});
         stack_->setCurrentWidget(error_);
         return;
     }
     model_->setBlame(path, blame);
     stack_->setCurrentWidget(list_);
+}
+
+void BlameView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        setTextColor(error_, themeOf(this).scheme.onSurfaceVariant);
 }
 
 void BlameView::onCommitClicked(std::function<void(const std::string& commit)> clicked) {

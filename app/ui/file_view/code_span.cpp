@@ -48,6 +48,13 @@ void drawLaidOut(QPainter& painter, QPointF origin, const QString& text,
 
 void paintCodeSpan(QPainter& painter, const QRect& rect, const QRect& visible, const CodeSpan& span,
                    const QFont& font, const QColor& baseColor) {
+    // The "\r" of a "\r\n" line end is part of the line but not drawn.
+    if (span.text.endsWith(u'\r')) {
+        const CodeSpan shown{span.text.chopped(1), span.formats};
+        if (!shown.text.isEmpty())
+            paintCodeSpan(painter, rect, visible, shown, font, baseColor);
+        return;
+    }
     if (span.text.isEmpty())
         return;
     painter.save();

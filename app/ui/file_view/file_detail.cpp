@@ -88,7 +88,14 @@ FileDetail::FileDetail(VeltrinState& state, QWidget* parent) : QWidget(parent), 
     blameStack->addWidget(blameView_);
     body_->addWidget(blamePage_);
     blameView_->onCommitClicked([this](const std::string& commit) {
-        start(state_.selectCommit(repository_, commit, FileSelected{repository_, path_}));
+        // Selecting the commit may replace this view at once: leave the
+        // click's handling first.
+        QMetaObject::invokeMethod(
+            this,
+            [this, commit] {
+                start(state_.selectCommit(repository_, commit, FileSelected{repository_, path_}));
+            },
+            Qt::QueuedConnection);
     });
 
     message_ = new QLabel;
