@@ -98,8 +98,12 @@ CommitBox::CommitBox(VeltrinState& state, std::string repository, QWidget* paren
     dismiss_->setToolTip("Dismiss");
     cardRow->addWidget(dismiss_);
     connect(dismiss_, &QToolButton::clicked, this, [this] { state_.dismissLastCommit(); });
-    layout->addWidget(card_);
-    layout->addSpacing(12);
+    // The card and the gap under it come and go together.
+    cardHolder_ = new QWidget(this);
+    auto* holder = new QVBoxLayout(cardHolder_);
+    holder->setContentsMargins(0, 0, 0, 12);
+    holder->addWidget(card_);
+    layout->addWidget(cardHolder_);
 
     auto* caption = new QLabel("Commit message", this);
     caption->setFont(textStyle(TextStyle::bodySmall, font()));
@@ -136,7 +140,7 @@ void CommitBox::update_() {
         return;
 
     const auto& last = state_.lastCommit();
-    card_->setVisible(last.has_value());
+    cardHolder_->setVisible(last.has_value());
     if (last) {
         committed_->setText("Committed " + QString::fromStdString(last->id.substr(0, 8)));
         summary_->setFullText(QString::fromStdString(last->summary));

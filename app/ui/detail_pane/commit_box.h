@@ -49,6 +49,7 @@ private:
 
     VeltrinState& state_;
     std::string repository_;
+    QWidget* cardHolder_ = nullptr;
     QFrame* card_;
     QLabel* tick_;
     QLabel* committed_;
