@@ -137,6 +137,9 @@ void DiffView::setDiff(const FileDiff& diff) {
         list_->doItemsLayout();
         list_->verticalScrollBar()->setValue(vertical);
         list_->horizontalScrollBar()->setValue(horizontal);
+    } else {
+        list_->scrollToTop();
+        list_->horizontalScrollBar()->setValue(0);
     }
 }
 

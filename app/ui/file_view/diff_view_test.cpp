@@ -97,6 +97,10 @@ TEST(DiffView, TheSameDiffAgainKeepsTheScrollPosition) {
     view.setDiff(changed);
     EXPECT_EQ(bar->value(), middle);
     EXPECT_EQ(view.list()->model()->index(1, 0).data().toString(), "changed");
+    // Another file's diff starts at its top.
+    changed.path = "other.js";
+    view.setDiff(changed);
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST(TextView, DrawsVeryLongLinesAndManyLines) {

@@ -125,6 +125,9 @@ void TextView::setText(const std::string& path, const std::string& text) {
     if (samePath) {
         doItemsLayout();
         verticalScrollBar()->setValue(vertical);
+    } else {
+        scrollToTop();
+        horizontalScrollBar()->setValue(0);
     }
 }
 
