@@ -38,11 +38,13 @@ std::array<QString, 5> factTexts(const RepositorySummary& summary) {
 
 FactChip::FactChip(const QString& icon, QWidget* parent)
     : QWidget(parent), iconName_(icon), text_(new QLabel(this)) {
+    setFixedHeight(32);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 5, 12, 5);
+    row->setContentsMargins(10, 0, 12, 0);
     row->setSpacing(6);
     if (!icon.isEmpty()) {
         icon_ = new QLabel(this);
+        icon_->setFixedSize(18, 18);
         row->addWidget(icon_);
     }
     row->addWidget(text_);
