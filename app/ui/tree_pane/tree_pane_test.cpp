@@ -352,6 +352,19 @@ TEST_F(TreePaneTest, ContextMenusFollowTheRevision) {
     EXPECT_EQ(rightClick(rowOf("lib")), nullptr);
 }
 
+TEST_F(TreePaneTest, LongPressOpensTheMenuWithoutTapping) {
+    const auto path = repo("r");
+    startWithRepositories({path});
+    showPane();
+    const QPoint point = view()->visualRect(model()->index(0)).center();
+    QTest::mousePress(view()->viewport(), Qt::LeftButton, {}, point);
+    ASSERT_TRUE(waitFor([] { return visibleMenu() != nullptr; }));
+    EXPECT_TRUE(textsOf(visibleMenu()).contains("Re-read from disk"));
+    QTest::mouseRelease(view()->viewport(), Qt::LeftButton, {}, point);
+    settle();
+    EXPECT_EQ(state->selection(), Selection{NothingSelected{}});
+}
+
 TEST_F(TreePaneTest, RenameAndRemoveFromTheMenu) {
     const auto path = repo("r");
     startWithRepositories({path});

@@ -1,8 +1,10 @@
 #include "app/ui/tree_pane/tree_row_view.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyleHints>
 
 namespace veltrin::ui {
 
@@ -16,18 +18,38 @@ TreeRowView::TreeRowView(QWidget* parent) : QListView(parent) {
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    longPress_.setSingleShot(true);
+    longPress_.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
+    connect(&longPress_, &QTimer::timeout, this, [this] {
+        if (!pressed_.isValid())
+            return;
+        longPressed_ = true;
+        emit menuRequested(pressed_, viewport()->mapToGlobal(pressedAt_));
+    });
 }
 
 void TreeRowView::mousePressEvent(QMouseEvent* event) {
-    pressed_ =
-        event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()) : QModelIndex();
+    pressedAt_ = event->position().toPoint();
+    pressed_ = event->button() == Qt::LeftButton ? indexAt(pressedAt_) : QModelIndex();
+    longPressed_ = false;
+    if (pressed_.isValid())
+        longPress_.start();
     QListView::mousePressEvent(event);
+}
+
+void TreeRowView::mouseMoveEvent(QMouseEvent* event) {
+    if (longPress_.isActive() && (event->position().toPoint() - pressedAt_).manhattanLength() >
+                                     QApplication::startDragDistance())
+        longPress_.stop();
+    QListView::mouseMoveEvent(event);
 }
 
 void TreeRowView::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     const QModelIndex index = indexAt(point);
-    const bool tap = event->button() == Qt::LeftButton && index.isValid() && index == pressed_;
+    const bool tap =
+        event->button() == Qt::LeftButton && index.isValid() && index == pressed_ && !longPressed_;
+    longPress_.stop();
     pressed_ = QModelIndex();
     QListView::mouseReleaseEvent(event);
     if (tap)
