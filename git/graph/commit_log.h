@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <queue>
-#include <unordered_set>
 #include <vector>
 
+#include "git/graph/walk_objects.h"
 #include "git/objects/git_object.h"
 #include "git/objects/object_id.h"
 
@@ -53,7 +53,7 @@ private:
     const ObjectStore* store_;
     std::optional<std::size_t> limit_;
     std::size_t produced_ = 0;
-    std::unordered_set<ObjectId> seen_;
+    IdNumbering seen_;
     std::priority_queue<Queued, std::vector<Queued>, Order> queue_;
     std::vector<Commit> slots_;
     std::vector<std::uint32_t> freeSlots_;

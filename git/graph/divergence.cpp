@@ -25,24 +25,22 @@ public:
     explicit AncestorTable(const ObjectStore& store) : store_(store) {}
 
     std::uint32_t nodeFor(const ObjectId& id) {
-        const auto [found, added] = index_.try_emplace(id, std::uint32_t(nodes_.size()));
+        const auto [number, added] = numbers_.insert(id);
         if (added)
             nodes_.push_back(Node{});
-        return found->second;
+        return number;
     }
 
     // The parents of node `n` (read on first use): none for a missing
     // object or another kind; FormatError for a commit that does not parse.
-    std::pair<std::uint32_t, std::uint32_t> parentsOf(std::uint32_t n, const ObjectId& id) {
+    std::pair<std::uint32_t, std::uint32_t> parentsOf(std::uint32_t n) {
         if (!nodes_[n].loaded) {
             std::uint32_t begin = std::uint32_t(arena_.size()), count = 0;
-            if (const auto raw = readForWalk(store_, id); raw && raw->kind == ObjectKind::commit) {
+            if (const auto raw = readForWalk(store_, numbers_.idOf(n));
+                raw && raw->kind == ObjectKind::commit) {
                 readCommitLinks(raw->content, links_);
-                for (const auto& parent : links_.parents) {
-                    const auto p = nodeFor(parent);
-                    arena_.push_back(p);
-                    ids_.push_back(parent);
-                }
+                for (const auto& parent : links_.parents)
+                    arena_.push_back(nodeFor(parent));
                 count = std::uint32_t(links_.parents.size());
             }
             nodes_[n].loaded = true;
@@ -53,7 +51,6 @@ public:
     }
 
     std::uint32_t parentAt(std::uint32_t slot) const { return arena_[slot]; }
-    const ObjectId& parentIdAt(std::uint32_t slot) const { return ids_[slot]; }
     std::uint8_t& marks(std::uint32_t n) { return nodes_[n].marks; }
     std::size_t size() const { return nodes_.size(); }
 
@@ -65,10 +62,9 @@ private:
         std::uint8_t marks = 0;  // 1: an ancestor of a, 2: of b
     };
     const ObjectStore& store_;
-    std::unordered_map<ObjectId, std::uint32_t> index_;
+    IdNumbering numbers_;
     std::vector<Node> nodes_;
     std::vector<std::uint32_t> arena_;
-    std::vector<ObjectId> ids_;
     CommitLinks links_;
 };
 
@@ -76,18 +72,14 @@ private:
 // first; false once more than `limit` ids are marked.
 bool markAncestors(AncestorTable& table, const ObjectId& start, std::uint8_t mark,
                    std::size_t limit) {
-    struct Item {
-        std::uint32_t node;
-        ObjectId id;
-    };
     const auto first = table.nodeFor(start);
     table.marks(first) |= mark;
     std::size_t marked = 1;
-    std::vector<Item> stack{{first, start}};
+    std::vector<std::uint32_t> stack{first};
     while (!stack.empty()) {
-        const auto item = stack.back();
+        const auto node = stack.back();
         stack.pop_back();
-        const auto [begin, count] = table.parentsOf(item.node, item.id);
+        const auto [begin, count] = table.parentsOf(node);
         for (auto slot = begin; slot < begin + count; ++slot) {
             const auto parent = table.parentAt(slot);
             auto& marks = table.marks(parent);
@@ -96,7 +88,7 @@ bool markAncestors(AncestorTable& table, const ObjectId& start, std::uint8_t mar
             marks |= mark;
             if (++marked > limit)
                 return false;
-            stack.push_back(Item{parent, table.parentIdAt(slot)});
+            stack.push_back(parent);
         }
     }
     return true;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "git/base/errors.h"
 #include "git/objects/git_object.h"
 #include "git/testing/git_peer.h"
@@ -63,6 +65,25 @@ TEST(CommitLinks, AgreeWithTheCommitParser) {
         }
         EXPECT_EQ(ours, expected);
     }
+}
+
+TEST(IdNumbering, NumbersInFirstSeenOrder) {
+    IdNumbering numbers;
+    std::vector<ObjectId> ids;
+    for (int i = 0; i < 5000; ++i) {
+        const auto hashed = hashObject(ObjectKind::blob, std::to_string(i));
+        Bytes raw(reinterpret_cast<const char*>(hashed.bytes().data()), ObjectId::kSize);
+        if (i % 50 == 0)
+            std::fill(raw.begin(), raw.begin() + 8, '\0');  // some share their slot hash
+        ids.push_back(ObjectId::fromBytes(raw));
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(numbers.insert(ids[i]), std::pair(std::uint32_t(i), true));
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(numbers.insert(ids[i]), std::pair(std::uint32_t(i), false));
+        EXPECT_EQ(numbers.idOf(std::uint32_t(i)), ids[i]);
+    }
+    EXPECT_EQ(numbers.size(), ids.size());
 }
 
 // Packed, loose and alternate objects all read as the store reads them.
