@@ -42,13 +42,12 @@ NameDialog::NameDialog(const Texts& texts, QWidget* parent) : QDialog(parent) {
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setAutoDefault(false);
     auto* accept = new QPushButton(texts.accept, this);
-    accept->setDefault(true);
+    accept->setDefault(true);  // Enter in the field presses it
     buttons->addWidget(cancel);
     buttons->addWidget(accept);
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(accept, &QPushButton::clicked, this, &QDialog::accept);
-    connect(field_, &QLineEdit::returnPressed, this, &QDialog::accept);
 
     field_->selectAll();
     field_->setFocus();

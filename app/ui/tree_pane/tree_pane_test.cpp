@@ -9,8 +9,10 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +171,12 @@ TEST_F(TreePaneTest, NoRepositoriesShowTheEmptyTreeView) {
     for (const QString& text : testing::visibleTexts(pane.get()))
         EXPECT_FALSE(text.contains("Clone"));
     EXPECT_EQ(textsOf(pane->addMenu()), QStringList{"Add a folder I have"});
+    auto* header = qobject_cast<QToolButton*>(add);
+    ASSERT_NE(header, nullptr);  // the header's round button comes first
+    header->click();
+    EXPECT_TRUE(pane->addMenu()->isVisible());
+    header->click();
+    EXPECT_FALSE(pane->addMenu()->isVisible());
 
     // Adding a repository turns the view into the list, in place.
     const auto path = repo("r");
@@ -486,7 +494,13 @@ TEST_F(TreePaneTest, AddingAFolder) {
         action->trigger();
     };
 
-    addFolder(std::nullopt);  // cancelled: nothing
+    // The empty view's button starts the same flow; cancelled: nothing.
+    QPushButton* emptyViewButton = nullptr;
+    for (auto* button : testing::widgetsOf<QPushButton>(pane.get()))
+        if (button->text() == "Add a repository")
+            emptyViewButton = button;
+    ASSERT_NE(emptyViewButton, nullptr);
+    emptyViewButton->click();
     settle();
     EXPECT_EQ(titles, QStringList{"Choose a repository"});
     EXPECT_TRUE(state->saved().empty());
