@@ -341,20 +341,30 @@ unsigned threadsFor(std::size_t count, std::size_t perThread) {
     return static_cast<unsigned>(std::clamp<std::size_t>(count / perThread, 1, cores));
 }
 
-// Metadata of paths[begin, end), relative to `top`. The files of one
-// folder sit together in index order, so each folder is opened once and
-// its files are looked up by their names alone: the system resolves
-// neither the work tree's path nor the folder's again for every file.
-// Paths of unusual shape (a leading or trailing "/") are looked up whole.
+// Whether `path` names a file right inside the folder `parent`.
+bool directlyIn(std::string_view path, std::string_view parent) {
+    return path.size() > parent.size() + 1 && path[parent.size()] == '/' &&
+           path.compare(0, parent.size(), parent) == 0 &&
+           path.find('/', parent.size() + 1) == std::string_view::npos;
+}
+
+// Metadata of paths[begin, end), relative to `top`. Lookups start at the
+// work tree's folder, so the system does not resolve its path again for
+// every file. The files of one folder sit together in index order; where
+// many follow one another, their folder is opened once and each is looked
+// up by its name alone (for a few files the two extra calls cost more than
+// they save). Paths of unusual shape (a leading or trailing "/") are
+// looked up whole.
 void statRange(const std::string& top, const std::vector<std::string_view>& paths,
                std::size_t begin, std::size_t end, std::vector<PathStat>& out) {
+    constexpr std::size_t kFolderRun = 16;
     FolderHandle topFolder;
     topFolder.fd = ::open(top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (topFolder.fd < 0)
         failWith(errno, top);
     FolderHandle folder;
     std::string_view folderPath;
-    bool folderOpened = false;
+    bool folderSeen = false;
     int folderError = 0;
     std::string name;
     for (std::size_t i = begin; i < end; ++i) {
@@ -364,16 +374,22 @@ void statRange(const std::string& top, const std::vector<std::string_view>& path
         std::string_view leaf = path;
         if (slash != std::string_view::npos && slash > 0 && slash + 1 < path.size()) {
             const auto parent = path.substr(0, slash);
-            if (!folderOpened || parent != folderPath) {
-                if (folder.fd >= 0)
-                    ::close(folder.fd);
-                name.assign(parent);
-                folder.fd = ::openat(topFolder.fd, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-                folderError = folder.fd < 0 ? errno : 0;
+            if (!folderSeen || parent != folderPath) {
+                folder.close();
                 folderPath = parent;
-                folderOpened = true;
+                folderSeen = true;
+                folderError = 0;
+                std::size_t run = 1;
+                while (run < kFolderRun && i + run < end && directlyIn(paths[i + run], parent))
+                    ++run;
+                if (run == kFolderRun) {
+                    name.assign(parent);
+                    folder.fd =
+                        ::openat(topFolder.fd, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+                    folderError = folder.fd < 0 ? errno : 0;
+                }
             }
-            if (folder.fd < 0) {
+            if (folderError != 0) {
                 // The same answer a lookup of the whole path gets.
                 if (folderError == ENOENT || folderError == ENOTDIR) {
                     out[i] = {};
@@ -381,8 +397,10 @@ void statRange(const std::string& top, const std::vector<std::string_view>& path
                 }
                 failWith(folderError, top + "/" + std::string(path));
             }
-            base = folder.fd;
-            leaf = path.substr(slash + 1);
+            if (folder.fd >= 0) {
+                base = folder.fd;
+                leaf = path.substr(slash + 1);
+            }
         }
         name.assign(leaf);
         struct stat st;
