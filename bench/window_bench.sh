@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Times the window (release build, offscreen): start to first page with 5
+# saved repositories, a folder of 10 000 entries, a 1 MB source file, and
+# the memory after. Runs it RUNS times (default 5) and prints each run.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/.." && pwd)"
+bench="${WINDOW_BENCH:-$root/build/release/bench/window_bench}"
+[ -x "$bench" ] || { echo "no window_bench at $bench (build the release preset)" >&2; exit 1; }
+work="${BENCH_DIR:-/tmp/veltrin-window-bench}"
+
+if [ ! -e "$work/ready" ]; then
+  rm -rf "$work" && mkdir -p "$work"
+  for n in 1 2 3 4 5; do
+    repo="$work/repo$n"
+    git init -q "$repo"
+    git -C "$repo" config user.name Bench && git -C "$repo" config user.email bench@example.com
+    echo "repository $n" > "$repo/README.md"
+  done
+  python3 - "$work/repo1" <<'PY'
+import os, sys
+root = sys.argv[1]
+os.makedirs(f"{root}/many")
+for i in range(10000):
+    with open(f"{root}/many/file{i:05}.txt", "w") as f:
+        f.write(f"{i}\n")
+line = 'static int value_{0}(int x) {{ return x * {0} + 0x{0:x}; }}  // "text" {0}\n'
+with open(f"{root}/big.cpp", "w") as f:
+    size, i = 0, 0
+    while size < 1 << 20:
+        text = line.format(i)
+        f.write(text)
+        size += len(text)
+        i += 1
+PY
+  for n in 1 2 3 4 5; do
+    git -C "$work/repo$n" add -A && git -C "$work/repo$n" commit -q -m "fixture"
+  done
+  mkdir -p "$work/data/Veltrin"
+  python3 -c 'import json,sys; print(json.dumps({"version":1,"repositories":[{"path":p} for p in sys.argv[1:]]}))' \
+    "$work"/repo{1,2,3,4,5} > "$work/data/Veltrin/repositories.json"
+  touch "$work/ready"
+fi
+
+for _ in $(seq "${RUNS:-5}"); do
+  XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=offscreen "$bench" "$work"/repo{1,2,3,4,5}
+  echo
+done

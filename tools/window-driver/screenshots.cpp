@@ -1,0 +1,126 @@
+// veltrin-screenshots OUT_DIR REPOSITORY: opens the window over the saved
+// repository list of the application-data folder (which must list
+// REPOSITORY), drives it to its main states in the light and the dark theme,
+// wide and narrow, and writes one PNG per state to OUT_DIR.
+#include <QApplication>
+#include <QDir>
+
+#include <QCoro/QCoroTask>
+
+#include <cstdio>
+#include <string>
+
+#include "app/ui/shell/veltrin_app.h"
+#include "app/veltrin_state.h"
+#include "tools/window-driver/window_driver.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using veltrin::ThemeChoice;
+using veltrin::VeltrinState;
+using veltrin::tools::waitUntil;
+
+class Session {
+public:
+    Session(veltrin::ui::VeltrinApp& window, std::string repository, QDir out)
+        : window_(window),
+          state_(window.state()),
+          repository_(std::move(repository)),
+          out_(std::move(out)) {}
+
+    int failures = 0;
+
+    void shoot(const QString& name) {
+        veltrin::tools::runFor(400ms);  // fades, scroll bars, busy indicators
+        const QString file = out_.filePath(prefix_ + name + ".png");
+        if (!veltrin::tools::drawWindow(&window_).save(file)) {
+            std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+            ++failures;
+        }
+    }
+
+    void expect(bool done, const char* what) {
+        if (!done) {
+            std::fprintf(stderr, "%s: %s did not happen\n", qPrintable(prefix_), what);
+            ++failures;
+        }
+    }
+
+    void runAll(const QString& theme, QSize size, const QString& layout) {
+        prefix_ = theme + "-" + layout + "-";
+        window_.resize(size);
+        QCoro::waitFor(state_.setTheme(theme == "dark" ? ThemeChoice::dark : ThemeChoice::light));
+        state_.clearSelection();
+        shoot("1-tree");
+
+        QCoro::waitFor(state_.selectFile(repository_, "src/main.cpp"));
+        expect(waitUntil([&] { return state_.fileContent().has_value(); }), "file view");
+        shoot("2-file");
+
+        QCoro::waitFor(state_.selectFile(repository_, "README.md"));
+        expect(waitUntil([&] { return state_.fileDiff().has_value(); }), "file diff");
+        expect(veltrin::tools::clickButton(&window_, "Diff"), "Diff segment");
+        shoot("3-diff");
+        expect(veltrin::tools::clickButton(&window_, "Blame"), "Blame segment");
+        expect(waitUntil([&] { return state_.blame().has_value(); }), "blame");
+        shoot("4-blame");
+
+        QCoro::waitFor(state_.selectRepository(repository_));
+        expect(waitUntil([&] { return state_.history().has_value(); }), "history");
+        expect(veltrin::tools::chooseTab(&window_, "History"), "History tab");
+        shoot("5-history");
+        expect(veltrin::tools::chooseTab(&window_, "Staged"), "Staged tab");
+        expect(waitUntil([&] { return state_.staging().has_value(); }), "staging");
+        veltrin::tools::runFor(100ms);
+        expect(veltrin::tools::typeIntoTextField(&window_, "Explain the parser's new limits"),
+               "message typed");
+        shoot("6-staged");
+
+        const auto head = state_.summaryFor(repository_)->headId.value_or("");
+        QCoro::waitFor(state_.selectCommit(repository_, head));
+        expect(waitUntil([&] { return state_.commitDetail().has_value(); }), "commit detail");
+        if (state_.commitDetail() && !state_.commitDetail()->changes.empty()) {
+            QCoro::waitFor(state_.selectCommitFile(state_.commitDetail()->changes.front().path));
+            expect(waitUntil([&] { return state_.commitFileDiff().has_value(); }), "commit diff");
+        }
+        shoot("7-commit");
+    }
+
+private:
+    veltrin::ui::VeltrinApp& window_;
+    VeltrinState& state_;
+    std::string repository_;
+    QDir out_;
+    QString prefix_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Veltrin");
+    QApplication::setStyle("Fusion");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: veltrin-screenshots OUT_DIR REPOSITORY\n");
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    veltrin::ui::VeltrinApp window(VeltrinState::create());
+    window.resize(1280, 800);
+    window.show();
+    if (!waitUntil([&] { return window.page() != nullptr || window.startFailure(); }) ||
+        window.page() == nullptr) {
+        std::fprintf(stderr, "the window did not start\n");
+        return 1;
+    }
+    QCoro::waitFor(window.state().toggle(argv[2], ""));
+    QCoro::waitFor(window.state().toggle(argv[2], "src"));
+
+    Session session(window, argv[2], out);
+    for (const QString theme : {"light", "dark"}) {
+        session.runAll(theme, {1280, 800}, "wide");
+        session.runAll(theme, {640, 800}, "narrow");
+    }
+    return session.failures == 0 ? 0 : 1;
+}
