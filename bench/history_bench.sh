@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times veltrin-git's history walks, divergence count, blame and tree diff
 # against git's on a make-repo.py repository (gc'd), once with a commit-graph
-# file and once without, and prints the ratio of the median wall times.
+# file and once without, and prints the ratio of the median wall times and
+# of the CPU times (user + system, means), with the load average: on a
+# shared machine the CPU ratio is the steadier figure.
 #
 #   bench/history_bench.sh [--files N] [--commits N] [--runs N] [--work DIR]
 #
@@ -12,6 +14,11 @@
 #   blame    blame --porcelain-lite HEAD F     vs git blame --first-parent --porcelain HEAD -- F
 #            (F: the most-changed file)
 #   difftree diff-tree -r -M --name-status main~1000 main (same for git)
+# Reference cases (no target), to read the ones above:
+#   walklog  log --format=%H%x09%s (no limit)  vs git log --format=%H%x09%s
+#            (like for like: both read every commit for its subject)
+#   divids   rev-list --left-right --count A...B with A and B as full ids
+#            (the divergence walk without resolving main~5000)
 # Before timing, outputs are compared (log, counts, diff-tree with rename
 # scores removed) and the share of blame lines on which both agree is shown.
 # Targets: each <= 1.5 x git; blame <= 1 x git.
@@ -20,7 +27,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 files=5000
 commits=20000
-runs=5
+runs=10
 work=""
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -70,7 +77,9 @@ for variant in plain graph; do
       awk -F'|' '{ n++; if ($1 == $2) same++ } END { printf "blame agreement: %d of %d lines (%.1f%%)\n", same, n, 100 * same / n }'
   fi
 
-  hyperfine --warmup 1 --runs "$runs" --output=pipe --export-json "$work/$variant.json" \
+  a=$(git -C "$repo" rev-parse "main~$back"); b=$(git -C "$repo" rev-parse main)
+  echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+  hyperfine -N --warmup 2 --runs "$runs" --output=pipe --export-json "$work/$variant.json" \
     -n "log200 veltrin" "$veltrin -C $repo log --format=%H%x09%s -n 200" \
     -n "log200 git" "git -C $repo log -n 200 --format=%H%x09%s" \
     -n "walk veltrin" "$veltrin -C $repo log --format=%H%x09%s" \
@@ -80,13 +89,22 @@ for variant in plain graph; do
     -n "blame veltrin" "$veltrin -C $repo blame --porcelain-lite HEAD $file" \
     -n "blame git" "git -C $repo blame --first-parent --porcelain HEAD -- $file" \
     -n "difftree veltrin" "$veltrin -C $repo diff-tree -r -M --name-status main~$span main" \
-    -n "difftree git" "git -C $repo diff-tree -r -M --name-status main~$span main" >/dev/null 2>&1
+    -n "difftree git" "git -C $repo diff-tree -r -M --name-status main~$span main" \
+    -n "walklog veltrin" "$veltrin -C $repo log --format=%H%x09%s" \
+    -n "walklog git" "git -C $repo log --format=%H%x09%s" \
+    -n "divids veltrin" "$veltrin -C $repo rev-list --left-right --count $a...$b" \
+    -n "divids git" "git -C $repo rev-list --left-right --count $a...$b" >/dev/null 2>&1
   python3 - "$work/$variant.json" <<'PY'
 import json, sys
-r = {x["command"]: x["median"] for x in json.load(open(sys.argv[1]))["results"]}
-for case, target in (("log200", 1.5), ("walk", 1.5), ("diverge", 1.5), ("blame", 1.0), ("difftree", 1.5)):
+r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
+cpu = lambda x: x["user"] + x["system"]
+for case, target in (("log200", 1.5), ("walk", 1.5), ("diverge", 1.5), ("blame", 1.0),
+                     ("difftree", 1.5), ("walklog", None), ("divids", None)):
     ours, git = r[case + " veltrin"], r[case + " git"]
-    print("%-9s git %7.3f s  veltrin %7.3f s  ratio %5.2f  (target <= %.1f)%s"
-          % (case, git, ours, ours / git, target, "" if ours / git <= target else "  MISSED"))
+    ratio = ours["median"] / git["median"]
+    print("%-9s git %7.3f s  veltrin %7.3f s  ratio %5.2f  cpu ratio %5.2f  %s"
+          % (case, git["median"], ours["median"], ratio, cpu(ours) / cpu(git),
+             "(reference)" if target is None else "(target <= %.1f)%s"
+             % (target, "" if ratio <= target else "  MISSED")))
 PY
 done
