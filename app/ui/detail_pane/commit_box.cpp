@@ -18,6 +18,7 @@
 #include "app/ui/common/semantic_colors.h"
 #include "app/ui/common/text_labels.h"
 #include "app/ui/common/veltrin_theme.h"
+#include "app/ui/detail_pane/text_color.h"
 #include "app/veltrin_state.h"
 
 namespace veltrin::ui {
@@ -128,6 +129,16 @@ CommitBox::CommitBox(VeltrinState& state, std::string repository, QWidget* paren
     layout->addLayout(bottom);
     connect(commit_, &QPushButton::clicked, this, [this] { commit(); });
 
+    const auto onSuccess = [](const QWidget* context) -> std::optional<QColor> {
+        return onSuccessBackground(context);
+    };
+    new TextColor(committed_, onSuccess);
+    new TextColor(summary_, onSuccess);
+    identityColor_ = new TextColor(identity_, [this](const QWidget* context) {
+        const auto& scheme = themeOf(context).scheme;
+        return identityMissing_ ? scheme.error : scheme.onSurfaceVariant;
+    });
+
     fitMessageHeight();
     restyle();
     update_();
@@ -151,7 +162,7 @@ void CommitBox::update_() {
                                    : QString::fromStdString(*area->identity));
     if (missing != identityMissing_) {
         identityMissing_ = missing;
-        restyle();
+        identityColor_->apply();
     }
 
     const int staged = static_cast<int>(area->staged().size());
@@ -209,13 +220,8 @@ void CommitBox::paintEvent(QPaintEvent*) {
 }
 
 void CommitBox::restyle() {
-    const auto& scheme = themeOf(this).scheme;
-    const auto onSuccess = onSuccessBackground(this);
     tick_->setPixmap(tickMark(this));
-    setTextColor(committed_, onSuccess);
-    setTextColor(summary_, onSuccess);
-    dismiss_->setIcon(materialIcon("close", onSuccess));
-    setTextColor(identity_, identityMissing_ ? scheme.error : scheme.onSurfaceVariant);
+    dismiss_->setIcon(materialIcon("close", onSuccessBackground(this)));
 }
 
 }  // namespace veltrin::ui

@@ -22,6 +22,7 @@ class VeltrinState;
 namespace veltrin::ui {
 
 class ElidedLabel;
+class TextColor;
 
 // "Committing…" while a commit is made, else "Commit 1 file" or
 // "Commit N files".
@@ -57,6 +58,7 @@ private:
     QToolButton* dismiss_;
     QPlainTextEdit* message_;
     ElidedLabel* identity_;
+    TextColor* identityColor_ = nullptr;
     QPushButton* commit_;
     bool identityMissing_ = false;
 };

@@ -110,6 +110,31 @@ TEST_F(CommitBoxTest, WithoutIdentityTheLineIsAnErrorAndTheButtonStaysDisabled) 
     EXPECT_FALSE(commitButton()->isEnabled());
 }
 
+TEST_F(CommitBoxTest, ColoursFollowAChangeOfTheme) {
+    const auto path = repo("r");
+    git(dir / "r", {"config", "--unset", "user.name"});
+    writeFile(dir / "r" / "a.txt", "changed\n");
+    open(path);
+    openStagedTab();
+    auto* line = labelContaining(pane.get(), "Set user.name and user.email to commit");
+    ASSERT_NE(line, nullptr);
+    auto* row = widgetsOf<ui::StagingRow>(pane.get()).at(0);
+    auto* mark = labelContaining(row, "M");
+    const auto& dark = ui::veltrinTheme(ui::Brightness::dark);
+    const auto& light = ui::veltrinTheme(ui::Brightness::light);
+    // As the window switches: the palette, then the style sheet.
+    QApplication::setPalette(dark.palette());
+    qApp->setStyleSheet(dark.styleSheet());
+    settle();
+    EXPECT_EQ(line->palette().color(QPalette::WindowText), dark.scheme.error);
+    EXPECT_EQ(mark->palette().color(QPalette::WindowText), QColor(0xFFFFB74D));  // orange 300
+    QApplication::setPalette(light.palette());
+    qApp->setStyleSheet(light.styleSheet());
+    settle();
+    EXPECT_EQ(line->palette().color(QPalette::WindowText), light.scheme.error);
+    EXPECT_EQ(mark->palette().color(QPalette::WindowText), QColor(0xFFF57C00));  // orange 700
+}
+
 TEST_F(CommitBoxTest, ConflictedPathShowsUAndKeepsTheButtonDisabled) {
     const auto path = repo("r");
     git(dir / "r", {"checkout", "-q", "-b", "other"});

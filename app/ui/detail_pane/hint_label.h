@@ -13,13 +13,6 @@ class HintLabel : public QLabel {
     Q_OBJECT
 public:
     explicit HintLabel(const QString& text = {}, QWidget* parent = nullptr);
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void restyle();
-    QColor applied_;
 };
 
 }  // namespace veltrin::ui

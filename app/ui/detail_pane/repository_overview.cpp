@@ -21,6 +21,7 @@
 #include "app/ui/detail_pane/repository_facts.h"
 #include "app/ui/detail_pane/revision_button.h"
 #include "app/ui/detail_pane/staging_lists.h"
+#include "app/ui/detail_pane/text_color.h"
 #include "app/veltrin_state.h"
 
 namespace veltrin::ui {
@@ -88,6 +89,8 @@ QWidget* RepositoryOverview::makeUnavailable() {
     stays_->setWordWrap(true);
     stays_->setFont(textStyle(TextStyle::bodySmall, font()));
     middle->addWidget(stays_);
+    new TextColor(stays_, mutedText);
+    new TextColor(detail_, mutedText);
     middle->addStretch();
     layout->addLayout(middle, 1);
     return form;
@@ -190,8 +193,6 @@ void RepositoryOverview::restyle() {
     const auto color = initialisable_ ? scheme.onSurfaceVariant : scheme.error;
     reasonIcon_->setPixmap(
         materialIcon(initialisable_ ? "folder_open" : "error", color).pixmap(40, 40));
-    setTextColor(stays_, scheme.onSurfaceVariant);
-    setTextColor(detail_, scheme.onSurfaceVariant);
     create_->setIcon(materialIcon("add"));
 }
 

@@ -15,6 +15,7 @@
 #include "app/ui/common/semantic_colors.h"
 #include "app/ui/common/text_labels.h"
 #include "app/ui/common/veltrin_theme.h"
+#include "app/ui/detail_pane/text_color.h"
 #include "app/veltrin_state.h"
 
 namespace veltrin::ui {
@@ -56,6 +57,8 @@ StagingRow::StagingRow(bool staged, std::function<void(const std::string&)> onTo
       onToggle_(std::move(onToggle)),
       onTap_(std::move(onTap)),
       label_(new QLabel(this)),
+      labelColor_(new TextColor(
+          label_, [this](const QWidget* context) { return rowColor(row_, staged_, context); })),
       path_(new ElidedLabel(this)),
       button_(new QToolButton(this)) {
     setCursor(Qt::PointingHandCursor);
@@ -81,23 +84,13 @@ void StagingRow::setRow(const StatusRow& row) {
     row_ = row;
     label_->setText(rowLabel(row, staged_));
     path_->setFullText(QString::fromStdString(row.path));
-    restyle();
+    labelColor_->apply();
 }
 
 void StagingRow::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         onTap_(row_.path);
     QWidget::mouseReleaseEvent(event);
-}
-
-void StagingRow::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
-        restyle();
-}
-
-void StagingRow::restyle() {
-    setTextColor(label_, rowColor(row_, staged_, this));
 }
 
 StagingLists::StagingLists(VeltrinState& state, std::string repository, QWidget* parent)
@@ -137,6 +130,7 @@ StagingLists::Section StagingLists::makeSection(const QString& title, const QStr
     section.empty = new QLabel(lists_);
     section.empty->setContentsMargins(16, 4, 16, 8);
     section.empty->setWordWrap(true);
+    new TextColor(section.empty, mutedText);
     into->addWidget(section.heading);
     into->addWidget(section.rows);
     into->addWidget(section.empty);
@@ -155,7 +149,6 @@ void StagingLists::update_() {
         staged_.empty->setText(area->isEmpty() ? "The working tree is clean."
                                                : "Nothing staged yet.");
     notStaged_.empty->setText("Nothing to stage.");
-    restyle();
 }
 
 void StagingLists::fill(Section& section, const std::vector<StatusRow>& rows, bool staged) {
@@ -203,18 +196,6 @@ QCoro::Task<> StagingLists::setAll(bool staged) {
         if (!self)
             co_return;
     }
-}
-
-void StagingLists::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
-        restyle();
-}
-
-void StagingLists::restyle() {
-    const auto muted = themeOf(this).scheme.onSurfaceVariant;
-    setTextColor(staged_.empty, muted);
-    setTextColor(notStaged_.empty, muted);
 }
 
 }  // namespace veltrin::ui

@@ -28,6 +28,7 @@ namespace veltrin::ui {
 
 class ElidedLabel;
 class Heading;
+class TextColor;
 
 // The state a row shows: in the staged list its staged state; in the other
 // its unstaged state, untracked, or else its staged state. None when the
@@ -49,15 +50,14 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    void restyle();
     bool staged_;
     std::function<void(const std::string&)> onToggle_;
     std::function<void(const std::string&)> onTap_;
     StatusRow row_;
     QLabel* label_;
+    TextColor* labelColor_;
     ElidedLabel* path_;
     QToolButton* button_;
 };
@@ -68,9 +68,6 @@ public:
     StagingLists(VeltrinState& state, std::string repository, QWidget* parent = nullptr);
     // Shows the state's staging area, reusing the rows already there.
     void update_();
-
-protected:
-    void changeEvent(QEvent* event) override;
 
 private:
     struct Section {
@@ -86,7 +83,6 @@ private:
     void fill(Section& section, const std::vector<StatusRow>& rows, bool staged);
     // Moves every path of the list, one after the other.
     QCoro::Task<> setAll(bool staged);
-    void restyle();
 
     VeltrinState& state_;
     std::string repository_;
