@@ -140,7 +140,9 @@ void CodeEditor::paintEvent(QPaintEvent* event) {
 
 void CodeEditor::changeEvent(QEvent* event) {
     QPlainTextEdit::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+    // The editor resets its document's font to its own on a font change.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::FontChange) {
         takeStyle();
         viewport()->update();
     }
