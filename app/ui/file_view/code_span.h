@@ -38,9 +38,10 @@ CodeSpan codeSpan(const QString& line, const std::vector<highlight::Token>& toke
 int codeWidth(const QFont& font, int characters);
 
 // Draws `span` on one line starting at the left of `rect`, vertically
-// centred, in `font` with `baseColor` for unstyled text. Only what falls
-// inside `visible` is laid out, so a line of a million characters costs no
-// more than a short one.
+// centred, in `font` with `baseColor` for unstyled text; a final "\r" is
+// not drawn. Of a line longer than kLongestHighlightedLine only the columns
+// inside `visible` are laid out (each character, a tab too, one column
+// wide), so a line of a million characters costs no more than a short one.
 void paintCodeSpan(QPainter& painter, const QRect& rect, const QRect& visible, const CodeSpan& span,
                    const QFont& font, const QColor& baseColor);
 
