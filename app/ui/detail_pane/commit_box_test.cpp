@@ -62,6 +62,8 @@ TEST_P(CommitFromStagedTab, StagesWithTheRowButtonAndCommits) {
         commitButton()->click();
     else
         QTest::keyClick(messageField(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(commitButton()->text(), QString::fromUtf8("Committing…"));
+    EXPECT_FALSE(commitButton()->isEnabled());
     ASSERT_TRUE(waitFor([&] { return state->lastCommit() && !state->committing(); }));
     settle();
 
@@ -80,6 +82,24 @@ TEST_P(CommitFromStagedTab, StagesWithTheRowButtonAndCommits) {
 
 INSTANTIATE_TEST_SUITE_P(Triggers, CommitFromStagedTab,
                          ::testing::Values(Trigger::button, Trigger::ctrlEnter));
+
+TEST_F(CommitBoxTest, FailedCommitKeepsTheMessage) {
+    const auto path = repo("r");
+    writeFile(dir / "r" / "a.txt", "changed\n");
+    git(dir / "r", {"add", "a.txt"});
+    const auto before = gitLine(dir / "r", {"rev-parse", "HEAD"});
+    writeFile(dir / "r" / ".git" / "refs" / "heads" / "main.lock", "");
+    open(path);
+    openStagedTab();
+    QTest::keyClicks(messageField(), "Change a");
+    commitButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !state->committing() && state->error(); }));
+    settle();
+    EXPECT_EQ(messageField()->toPlainText(), "Change a");
+    EXPECT_FALSE(state->lastCommit());
+    EXPECT_EQ(gitLine(dir / "r", {"rev-parse", "HEAD"}), before);
+    EXPECT_TRUE(commitButton()->isEnabled());
+}
 
 TEST_F(CommitBoxTest, BlankMessageKeepsTheButtonDisabledALetterEnablesIt) {
     const auto path = repo("r");
