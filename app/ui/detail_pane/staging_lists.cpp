@@ -1,6 +1,5 @@
 #include "app/ui/detail_pane/staging_lists.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -14,7 +13,6 @@
 #include "app/ui/common/section_heading.h"
 #include "app/ui/common/semantic_colors.h"
 #include "app/ui/common/text_labels.h"
-#include "app/ui/common/veltrin_theme.h"
 #include "app/ui/detail_pane/text_color.h"
 #include "app/veltrin_state.h"
 
