@@ -318,8 +318,20 @@ void FileDetail::save() {
         if (!self || --self->saves_ > 0)
             co_return;
         self->savingKey_.reset();
+        self->keepTypedWhileSaving();
         self->redraw();
     }(QPointer<FileDetail>(this), state_.saveFile(repository_, path_));
+}
+
+void FileDetail::keepTypedWhileSaving() {
+    // A save drops the file's draft once written, even one typed into the
+    // editor while the save ran; the editor still holds that text, so it
+    // becomes the draft again instead of being replaced by the saved file.
+    const auto& content = state_.fileContent();
+    if (editorKey_ != key() || state_.hasDraft(repository_, path_) || !content ||
+        content->path != path_ || !content->text || *content->text == editorText_)
+        return;
+    state_.editFile(repository_, path_, editorText_);
 }
 
 }  // namespace veltrin::ui

@@ -72,6 +72,7 @@ private:
     void choose(FileView view);
     void revert();
     void save();
+    void keepTypedWhileSaving();
     void editorChanged();
     std::string key() const { return repository_ + " " + path_; }
 

@@ -116,6 +116,23 @@ TEST_F(FileDetailTest, ControlSSavesTheDraft) {
     EXPECT_EQ(gitLine(r, {"status", "--porcelain"}), " M main.c");
 }
 
+TEST_F(FileDetailTest, WhatIsTypedWhileASaveRunsStaysADraft) {
+    const auto r = repo("r", {{"a.txt", "one\n"}});
+    open(r, "a.txt");
+    QTest::keyClicks(editor(), "x");
+    QTest::keyClick(editor(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClicks(editor(), "y");
+    ASSERT_TRUE(waitFor([&] {
+        return state->fileContent() && state->fileContent()->text == "xone\n" &&
+               state->fileDiff() && state->hasDraft(r, "a.txt");
+    }));
+    settle();
+    EXPECT_EQ(readFile(std::filesystem::path(r) / "a.txt"), "xone\n");
+    EXPECT_EQ(state->draftFor(r, "a.txt"), "xyone\n");
+    EXPECT_EQ(editor()->fileText(), "xyone\n");
+    EXPECT_EQ(editor()->textCursor().position(), 2);
+}
+
 TEST_F(FileDetailTest, SavingAFileChangedOnDiskIsRefusedAndKeepsTheDraft) {
     const auto r = repo("r", {{"a.txt", "one\n"}});
     open(r, "a.txt");
