@@ -48,11 +48,18 @@ void checkWorkTreePath(const std::string& path) {
 }
 
 // The file's bytes in the work tree as Git stores them: a symbolic link
-// gives its target, not the file it leads to; empty when nothing is there.
+// gives its target, not the file it leads to; empty when nothing is there,
+// and when a folder on the way is a symbolic link (what lies beyond it is
+// not part of the working tree, and may be outside it).
 Bytes workTreeBytes(const std::filesystem::path& top, const std::string& path) {
     const auto location = top / std::filesystem::path(path);
     auto& files = GitFs::instance();
     std::error_code error;
+    for (auto folder = top; const auto& part : std::filesystem::path(path).parent_path()) {
+        folder /= part;
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(folder, error)))
+            return {};
+    }
     if (std::filesystem::is_symlink(std::filesystem::symlink_status(location, error)))
         return files.link(location).target();
     if (const auto file = files.file(location); file.exists())

@@ -316,6 +316,12 @@ TEST_F(CommitRequestsTest, FileDiffAgainstHeadLikeGitDiff) {
     EXPECT_TRUE(binary.binary);
     EXPECT_TRUE(binary.hunks.empty());
 
+    // A folder that is a symbolic link leads outside the working tree: what
+    // lies beyond it is not read.
+    writeFile(dir / "outside" / "secret", "secret\n");
+    fs::create_symlink(dir / "outside", path / "escape");
+    EXPECT_TRUE(await(service->fileDiff(path.string(), "escape/secret")).isEmpty());
+
     // Paths that leave the working tree or reach into .git are refused.
     for (const std::string outside : {"../r/a.txt", "/etc/hostname", ".git/config", "d/../a.txt"})
         EXPECT_NE(refusal(service->fileDiff(path.string(), outside)), "(no failure)") << outside;

@@ -184,34 +184,51 @@ QCoro::Task<> VeltrinState::refresh(std::string path) {
 
 // ---- Tree ----
 
-void VeltrinState::appendRows(std::vector<TreeRow>& rows, const std::string& repository,
-                              const std::string& directory, int depth) const {
-    const auto listing = children_.find({repository, directory});
+RepositorySummary summaryBeforeLoading(const SavedRepository& saved) {
+    RepositorySummary summary;
+    summary.path = saved.path;
+    summary.name = saved.name;
+    summary.available = true;
+    return summary;
+}
+
+void VeltrinState::visitListing(const std::function<void(const TreeRowVisit&)>& visit,
+                                const SavedRepository& saved, const std::string& directory,
+                                int depth) const {
+    const auto listing = children_.find({saved.path, directory});
     if (listing == children_.end())
         return;
     for (const auto& entry : listing->second) {
-        rows.push_back(TreeRow{depth, repository, entry, std::nullopt});
-        if (entry.kind == EntryKind::directory && isExpanded(repository, entry.path))
-            appendRows(rows, repository, entry.path, depth + 1);
+        const bool open = entry.kind == EntryKind::directory && isExpanded(saved.path, entry.path);
+        visit(TreeRowVisit{depth, &saved, &entry, nullptr, open});
+        if (open)
+            visitListing(visit, saved, entry.path, depth + 1);
+    }
+}
+
+void VeltrinState::visitRows(const std::function<void(const TreeRowVisit&)>& visit) const {
+    for (const auto& saved : saved_) {
+        const auto it = summaries_.find(saved.path);
+        const RepositorySummary* summary = it != summaries_.end() ? &it->second : nullptr;
+        const bool open = (summary == nullptr || summary->available) && isExpanded(saved.path, "");
+        visit(TreeRowVisit{0, &saved, nullptr, summary, open});
+        if (open)
+            visitListing(visit, saved, "", 1);
     }
 }
 
 std::vector<TreeRow> VeltrinState::rows() const {
     std::vector<TreeRow> rows;
-    for (const auto& entry : saved_) {
-        RepositorySummary summary;
-        if (const auto it = summaries_.find(entry.path); it != summaries_.end()) {
-            summary = it->second;
+    visitRows([&rows](const TreeRowVisit& visit) {
+        if (visit.entry != nullptr) {
+            rows.push_back(TreeRow{visit.depth, visit.saved->path, *visit.entry, std::nullopt});
+        } else if (visit.summary != nullptr) {
+            rows.push_back(TreeRow{0, visit.saved->path, std::nullopt, *visit.summary});
         } else {
-            summary.path = entry.path;
-            summary.name = entry.name;
-            summary.available = true;
+            rows.push_back(
+                TreeRow{0, visit.saved->path, std::nullopt, summaryBeforeLoading(*visit.saved)});
         }
-        const bool open = summary.available && isExpanded(entry.path, "");
-        rows.push_back(TreeRow{0, entry.path, std::nullopt, std::move(summary)});
-        if (open)
-            appendRows(rows, entry.path, "", 1);
-    }
+    });
     return rows;
 }
 
@@ -451,7 +468,9 @@ QCoro::Task<bool> VeltrinState::saveFile(std::string repository, std::string fil
         notify();
         co_return false;
     }
-    drafts_.erase({repository, file});
+    // Keystrokes typed while the write ran are a newer draft: keep it.
+    if (draftFor(repository, file) == draft)
+        drafts_.erase({repository, file});
     error_.reset();
     co_await workingTreeFollowUp(repository);
     co_return true;

@@ -18,6 +18,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -72,6 +73,20 @@ struct TreeRow {
     friend bool operator==(const TreeRow&, const TreeRow&) = default;
 };
 
+// One row of the tree as the state holds it, lent to a visitor for the
+// length of one call.
+struct TreeRowVisit {
+    int depth = 0;
+    const SavedRepository* saved = nullptr;      // the repository the row belongs to
+    const EntryData* entry = nullptr;            // null for a repository row
+    const RepositorySummary* summary = nullptr;  // repository rows; null until one arrived
+    bool expanded = false;                       // an open repository or directory
+};
+
+// How a saved repository shows before its first summary arrives: available,
+// under its saved name, with nothing else known.
+RepositorySummary summaryBeforeLoading(const SavedRepository& saved);
+
 class VeltrinState : public QObject {
     Q_OBJECT
 
@@ -112,7 +127,12 @@ public:
     const std::map<Key, std::vector<EntryData>>& children() const { return children_; }
 
     // ---- Queries ----
+    // The tree's rows in order: each saved repository, then, when it is
+    // available and expanded, its listings depth first. A repository without
+    // a summary yet shows as available under its saved name.
     std::vector<TreeRow> rows() const;
+    // The same rows without copying them, for views that compare.
+    void visitRows(const std::function<void(const TreeRowVisit&)>& visit) const;
     bool isExpanded(const std::string& repository, const std::string& directory) const;
     // The chosen revision, or the working tree.
     Revision revisionFor(const std::string& repository) const;
@@ -192,8 +212,8 @@ private:
     QCoro::Task<> workingTreeFollowUp(std::string repository);
     QCoro::Task<> indexFollowUp(std::string repository);
     QCoro::Task<> configurationFollowUp(std::string repository);
-    void appendRows(std::vector<TreeRow>& rows, const std::string& repository,
-                    const std::string& directory, int depth) const;
+    void visitListing(const std::function<void(const TreeRowVisit&)>& visit,
+                      const SavedRepository& saved, const std::string& directory, int depth) const;
 
     std::unique_ptr<GitService> service_;
     RepositoryStore store_;

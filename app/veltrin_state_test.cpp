@@ -210,6 +210,15 @@ TEST_F(VeltrinStateTest, DraftsAndSaving) {
     EXPECT_EQ(state->fileContent()->text, "mine\n");  // selected again
     EXPECT_EQ(state->summaryFor(a)->changed, 1);
 
+    // Typing on while a save runs: the newer text stays a draft.
+    state->editFile(a, "a.txt", "saved\n");
+    const auto saving = testing::watch(state->saveFile(a, "a.txt"));
+    state->editFile(a, "a.txt", "saved, then more\n");
+    ASSERT_TRUE(testing::runUntil([&] { return saving->done; }));
+    EXPECT_EQ(testing::readFile(fs::path(a) / "a.txt"), "saved\n");
+    EXPECT_EQ(state->draftFor(a, "a.txt"), "saved, then more\n");
+    state->discardDraft(a, "a.txt");
+
     EXPECT_TRUE(await(state->createEntry(a, "notes/todo.txt", EntryKind::file)));
     EXPECT_EQ(state->selection(), Selection(FileSelected{a, "notes/todo.txt"}));
     EXPECT_FALSE(await(state->createEntry(a, "../out", EntryKind::file)));

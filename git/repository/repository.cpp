@@ -150,7 +150,7 @@ const Attributes& Repository::attributes() {
     return *state_->attributes;
 }
 
-const CommitGraph* Repository::commitGraph() {
+const CommitGraph* Repository::commitGraph() const {
     if (!state_->commitGraphLookedUp) {
         if (auto graph = CommitGraph::open(state_->commonDir))
             state_->commitGraph = std::make_unique<CommitGraph>(std::move(*graph));

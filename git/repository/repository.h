@@ -94,7 +94,7 @@ public:
     const Attributes& attributes();
     // <commonDir>/objects/info/commit-graph, looked up once: nullptr when the
     // file is missing or not a commit-graph this program reads.
-    const CommitGraph* commitGraph();
+    const CommitGraph* commitGraph() const;
 
     // Forgets the cached configuration and attributes.
     void reloadConfig();

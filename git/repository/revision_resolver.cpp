@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "git/base/utf8.h"
+#include "git/graph/commit_graph.h"
+#include "git/graph/walk_objects.h"
 #include "git/index/git_index.h"
 #include "git/refs/reflog.h"
 #include "git/repository/repository.h"
@@ -164,7 +166,30 @@ std::optional<ObjectId> applySuffixes(const Repository& repository, ObjectId id,
                 id = commit->parents[n - 1];
             }
         } else {
+            // Commits are read packs first and only their header is parsed;
+            // anything but a commit (a tag to peel) takes the full path.
+            CommitLinks links;
+            const CommitGraph* graph = repository.commitGraph();
             for (std::uint64_t i = 0; i < n; ++i) {
+                if (const auto position = graph ? graph->positionOf(id) : std::nullopt) {
+                    std::optional<std::uint32_t> first;
+                    graph->forEachParent(*position, [&](std::uint32_t parent) {
+                        if (!first)
+                            first = parent;
+                    });
+                    if (!first)
+                        return std::nullopt;
+                    id = graph->nameAt(*first);
+                    continue;
+                }
+                if (const auto raw = readForWalk(repository.objects(), id);
+                    raw && raw->kind == ObjectKind::commit) {
+                    readCommitLinks(raw->content, links);
+                    if (links.parents.empty())
+                        return std::nullopt;
+                    id = links.parents.front();
+                    continue;
+                }
                 auto commit = commitAt(repository, id);
                 if (!commit || commit->parents.empty())
                     return std::nullopt;

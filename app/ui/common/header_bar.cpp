@@ -63,8 +63,10 @@ void Header::setBack(std::function<void()> back) {
 
 void Header::setActions(std::vector<QWidget*> actions) {
     for (auto* old : actionWidgets_) {
-        if (std::find(actions.begin(), actions.end(), old) == actions.end())
+        if (std::find(actions.begin(), actions.end(), old) == actions.end()) {
+            old->hide();  // gone from sight now, deleted once control returns
             old->deleteLater();
+        }
     }
     for (auto* old : actionWidgets_)
         actions_->removeWidget(old);

@@ -41,7 +41,9 @@ private:
     QString full_;
 };
 
-// Sets the label's text colour (none: the palette's ordinary text colour).
+// Sets the label's text colour once (none: the palette's ordinary text
+// colour). For a colour of the theme use TextColor (text_color.h), which
+// follows a change of theme.
 void setTextColor(QWidget* label, const std::optional<QColor>& color);
 
 }  // namespace veltrin::ui

@@ -18,7 +18,7 @@
 #include "app/ui/common/semantic_colors.h"
 #include "app/ui/common/text_labels.h"
 #include "app/ui/common/veltrin_theme.h"
-#include "app/ui/detail_pane/text_color.h"
+#include "app/ui/common/text_color.h"
 #include "app/veltrin_state.h"
 
 namespace veltrin::ui {

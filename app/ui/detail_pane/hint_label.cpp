@@ -1,6 +1,6 @@
 #include "app/ui/detail_pane/hint_label.h"
 
-#include "app/ui/detail_pane/text_color.h"
+#include "app/ui/common/text_color.h"
 
 namespace veltrin::ui {
 

@@ -13,7 +13,7 @@
 #include "app/ui/common/section_heading.h"
 #include "app/ui/common/semantic_colors.h"
 #include "app/ui/common/text_labels.h"
-#include "app/ui/detail_pane/text_color.h"
+#include "app/ui/common/text_color.h"
 #include "app/veltrin_state.h"
 
 namespace veltrin::ui {

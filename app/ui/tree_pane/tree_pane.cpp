@@ -108,49 +108,26 @@ void TreePane::setFolderChooser(FolderChooser chooser) {
     chooser_ = std::move(chooser);
 }
 
-// The state's rows, in the order VeltrinState::rows() gives them, walked
-// over the state's own data so that nothing is copied for rows that did not
-// change: a saved repository (its summary, or a placeholder while none has
-// arrived), then, when it is available and expanded, its listings.
-void TreePane::appendEntries(std::vector<TreeRowModel::RowView>& rows,
-                             const std::string& repository, const std::string& directory,
-                             int depth) const {
-    const auto listing = state_.children().find({repository, directory});
-    if (listing == state_.children().end())
-        return;
-    const Selection& selection = state_.selection();
-    for (const EntryData& entry : listing->second) {
-        const bool expanded =
-            entry.kind == EntryKind::directory && state_.isExpanded(repository, entry.path);
-        rows.push_back({depth, &repository, &entry, nullptr, expanded,
-                        state_.hasDraft(repository, entry.path),
-                        shownSelected(selection, repository, &entry)});
-        if (expanded)
-            appendEntries(rows, repository, entry.path, depth + 1);
-    }
-}
-
 void TreePane::sync() {
     std::vector<TreeRowModel::RowView> rows;
     rows.reserve(std::size_t(model_->rowCount()) + 16);
-    std::deque<RepositorySummary> placeholders;
-    for (const SavedRepository& saved : state_.saved()) {
-        const RepositorySummary* summary;
-        if (const auto it = state_.summaries().find(saved.path); it != state_.summaries().end()) {
-            summary = &it->second;
-        } else {
-            RepositorySummary& placeholder = placeholders.emplace_back();
-            placeholder.path = saved.path;
-            placeholder.name = saved.name;
-            placeholder.available = true;
-            summary = &placeholder;
+    std::deque<RepositorySummary> placeholders;  // lent to the model until update()
+    const Selection& selection = state_.selection();
+    state_.visitRows([&](const TreeRowVisit& visit) {
+        const std::string& repository = visit.saved->path;
+        if (visit.entry != nullptr) {
+            rows.push_back({visit.depth, &repository, visit.entry, nullptr, visit.expanded,
+                            state_.hasDraft(repository, visit.entry->path),
+                            shownSelected(selection, repository, visit.entry)});
+            return;
         }
-        const bool open = summary->available && state_.isExpanded(saved.path, "");
-        rows.push_back({0, &saved.path, nullptr, summary, open, false,
-                        shownSelected(state_.selection(), saved.path, nullptr)});
-        if (open)
-            appendEntries(rows, saved.path, "", 1);
-    }
+        const RepositorySummary* summary =
+            visit.summary != nullptr
+                ? visit.summary
+                : &placeholders.emplace_back(summaryBeforeLoading(*visit.saved));
+        rows.push_back({0, &repository, nullptr, summary, visit.expanded, false,
+                        shownSelected(selection, repository, nullptr)});
+    });
     syncing_ = true;
     if (model_->update(rows)) {
         // Lay the rows out now, so the scroll bar moves while the anchor is

@@ -68,8 +68,6 @@ private:
     };
 
     void sync();
-    void appendEntries(std::vector<TreeRowModel::RowView>& rows, const std::string& repository,
-                       const std::string& directory, int depth) const;
     void captureAnchor();
     void restoreAnchor();
     void applyTheme();

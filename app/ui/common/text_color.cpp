@@ -1,4 +1,4 @@
-#include "app/ui/detail_pane/text_color.h"
+#include "app/ui/common/text_color.h"
 
 #include <QEvent>
 #include <QPalette>
