@@ -7,6 +7,7 @@
 #include "git/base/utf8.h"
 #include "git/fs/git_fs.h"
 #include "git/graph/graph_reader.h"
+#include "git/graph/reachable_count.h"
 #include "git/repository/commit_creation.h"
 #include "git/repository/repository.h"
 
@@ -96,6 +97,15 @@ std::optional<AheadBehind> Repository::countAheadBehind(const ObjectId& a, const
 AheadBehind countDivergence(Repository& repository, const ObjectId& a, const ObjectId& b) {
     GraphReader reader(repository.commitGraph(), repository.objects());
     return countDivergence(reader, a, b);
+}
+
+std::uint64_t countReachable(const Repository& repository, const ObjectId& id) {
+    const auto [target, kind] = peelToId(repository, id);
+    if (kind != ObjectKind::commit)
+        return 0;
+    const auto shallow = repository.shallowCommits();
+    const CommitGraph* graph = shallow.empty() ? repository.commitGraph() : nullptr;
+    return countReachable(graph, repository.objects(), target, shallow);
 }
 
 Mailmap mailmapForRepository(Repository& repository) {
