@@ -9,7 +9,7 @@
 #
 # Cases (ours vs git):
 #   log200   log -n 200 --format=%H%x09%s      vs git log -n 200 --format=%H%x09%s
-#   walk     log --format=%H%x09%s (no limit)  vs git rev-list --count HEAD
+#   walk     rev-list --count HEAD             (same for git)
 #   diverge  rev-list --left-right --count main~5000...main  (same for git)
 #   blame    blame --porcelain-lite HEAD F     vs git blame --first-parent --porcelain HEAD -- F
 #            (F: the most-changed file)
@@ -62,7 +62,9 @@ for variant in plain graph; do
   cmp <("$veltrin" -C "$repo" log --format=%H%x09%s -n 200) <(git -C "$repo" log -n 200 --format=%H%x09%s) \
     || { echo "FAIL: log -n 200 differs" >&2; exit 1; }
   [ "$("$veltrin" -C "$repo" log --format=%H%x09%s | wc -l)" = "$(git -C "$repo" rev-list --count HEAD)" ] \
-    || { echo "FAIL: walk length differs" >&2; exit 1; }
+    || { echo "FAIL: log length differs" >&2; exit 1; }
+  cmp <("$veltrin" -C "$repo" rev-list --count HEAD) <(git -C "$repo" rev-list --count HEAD) \
+    || { echo "FAIL: rev-list --count differs" >&2; exit 1; }
   cmp <("$veltrin" -C "$repo" rev-list --left-right --count "main~$back...main") \
       <(git -C "$repo" rev-list --left-right --count "main~$back...main") \
     || { echo "FAIL: divergence differs" >&2; exit 1; }
@@ -82,7 +84,7 @@ for variant in plain graph; do
   hyperfine -N --warmup 2 --runs "$runs" --output=pipe --export-json "$work/$variant.json" \
     -n "log200 veltrin" "$veltrin -C $repo log --format=%H%x09%s -n 200" \
     -n "log200 git" "git -C $repo log -n 200 --format=%H%x09%s" \
-    -n "walk veltrin" "$veltrin -C $repo log --format=%H%x09%s" \
+    -n "walk veltrin" "$veltrin -C $repo rev-list --count HEAD" \
     -n "walk git" "git -C $repo rev-list --count HEAD" \
     -n "diverge veltrin" "$veltrin -C $repo rev-list --left-right --count main~$back...main" \
     -n "diverge git" "git -C $repo rev-list --left-right --count main~$back...main" \
