@@ -94,6 +94,15 @@ TEST_F(VeltrinAppTest, WideFrom720UnitsNarrowBelowWithABackButton) {
     EXPECT_TRUE(std::holds_alternative<NothingSelected>(app.state().selection()));
     EXPECT_TRUE(page->treePane()->isVisible());
     EXPECT_FALSE(page->backButton()->isVisible());
+
+    // Back to wide while something is selected: both panes, side by side.
+    await(app.state().selectFile(a, "a.txt"));
+    window->resize(1000, 600);
+    settle();
+    EXPECT_TRUE(page->isWide());
+    EXPECT_TRUE(page->treePane()->isVisible());
+    EXPECT_EQ(page->treePane()->mapTo(page, QPoint(0, 0)).x(), 0);
+    EXPECT_GE(page->detailPane()->mapTo(page, QPoint(0, 0)).x(), VeltrinPage::kTreeWidth);
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 #include "app/ui/shell/veltrin_page.h"
 
 #include <QEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/ui/common/icons.h"
+#include "app/ui/common/surface.h"
 #include "app/ui/common/text_labels.h"
 #include "app/ui/common/veltrin_theme.h"
 #include "app/ui/detail_pane/detail_pane.h"
@@ -17,23 +17,12 @@
 
 namespace veltrin::ui {
 
-namespace {
-
-void fill(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, color);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
-}  // namespace
-
 VeltrinPage::VeltrinPage(VeltrinState& state, QWidget* parent) : QWidget(parent), state_(state) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    appBar_ = new QWidget(this);
+    appBar_ = new Surface([](const ColorScheme& s) { return s.surfaceContainer; }, this);
     appBar_->setFixedHeight(56);
     auto* bar = new QHBoxLayout(appBar_);
     bar->setContentsMargins(8, 0, 8, 0);
@@ -53,21 +42,22 @@ VeltrinPage::VeltrinPage(VeltrinState& state, QWidget* parent) : QWidget(parent)
 
     auto* body = new QHBoxLayout;
     body->setSpacing(0);
-    treeHolder_ = new QWidget(this);
+    treeHolder_ = new Surface([](const ColorScheme& s) { return s.surfaceContainerLow; }, this);
     auto* treeLayout = new QVBoxLayout(treeHolder_);
     treeLayout->setContentsMargins(0, 0, 0, 0);
     tree_ = new TreePane(state_, treeHolder_);
     treeLayout->addWidget(tree_);
     body->addWidget(treeHolder_);
-    divider_ = new QFrame(this);
+    divider_ = new Surface([](const ColorScheme& s) { return s.outlineVariant; }, this);
     divider_->setFixedWidth(1);
-    divider_->setAutoFillBackground(true);
     body->addWidget(divider_);
     detail_ = new DetailPane(state_, this);
+    // The layout is chosen from the width, so what the detail would like to
+    // have must not keep the window from becoming narrow.
+    detail_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     body->addWidget(detail_, 1);
     column->addLayout(body, 1);
 
-    paintPanes();
     connect(&state_, &VeltrinState::changed, this, &VeltrinPage::arrange);
     arrange();
 }
@@ -77,34 +67,18 @@ void VeltrinPage::resizeEvent(QResizeEvent* event) {
     arrange();
 }
 
-void VeltrinPage::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        paintPanes();
-}
-
-void VeltrinPage::paintPanes() {
-    const auto& scheme = themeOf(this).scheme;
-    fill(appBar_, scheme.surfaceContainer);
-    fill(treeHolder_, scheme.surfaceContainerLow);
-    fill(divider_, scheme.outlineVariant);
-}
-
 void VeltrinPage::arrange() {
     wide_ = width() >= kWideFrom;
     const bool selected = !std::holds_alternative<NothingSelected>(state_.selection());
     back_->setVisible(!wide_ && selected);
+    treeHolder_->setVisible(wide_ || !selected);
+    divider_->setVisible(wide_);
+    detail_->setVisible(wide_ || selected);
     if (wide_) {
         treeHolder_->setFixedWidth(kTreeWidth);
-        treeHolder_->show();
-        divider_->show();
-        detail_->show();
     } else {
         treeHolder_->setMinimumWidth(0);
         treeHolder_->setMaximumWidth(QWIDGETSIZE_MAX);
-        treeHolder_->setVisible(!selected);
-        divider_->hide();
-        detail_->setVisible(selected);
     }
 }
 

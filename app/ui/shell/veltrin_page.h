@@ -6,7 +6,6 @@
 
 #include <QWidget>
 
-class QFrame;
 class QToolButton;
 
 namespace veltrin {
@@ -33,11 +32,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void arrange();
-    void paintPanes();
 
     VeltrinState& state_;
     bool wide_ = true;
@@ -45,7 +42,7 @@ private:
     QToolButton* back_;
     QWidget* treeHolder_;
     TreePane* tree_;
-    QFrame* divider_;
+    QWidget* divider_;
     DetailPane* detail_;
 };
 
