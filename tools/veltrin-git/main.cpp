@@ -39,7 +39,7 @@ constexpr Subcommand kSubcommands[] = {
     {"diff-blobs", veltrin::tool::diffBlobsCommand, "diff-blobs OLD NEW"},
     {"diff-tree", veltrin::tool::diffTreeCommand, "diff-tree -r -M --name-status A B"},
     {"log", veltrin::tool::logCommand, "log --format=%H%x09%s [-n N]"},
-    {"rev-list", veltrin::tool::revListCommand, "rev-list --left-right --count A...B"},
+    {"rev-list", veltrin::tool::revListCommand, "rev-list [--left-right] --count REV|A...B"},
     {"blame", veltrin::tool::blameCommand, "blame --porcelain-lite REV PATH"},
     {"commit-graph-check", veltrin::tool::commitGraphCheckCommand, "commit-graph-check"},
 };
