@@ -18,7 +18,7 @@
 #include "app/ui/common/semantic_colors.h"
 #include "app/ui/common/text_labels.h"
 #include "app/ui/common/veltrin_theme.h"
-#include "app/ui/detail_pane/divider.h"
+#include "app/ui/common/divider.h"
 #include "app/ui/detail_pane/hint_label.h"
 #include "app/ui/file_view/diff_view.h"
 #include "app/veltrin_state.h"

@@ -15,7 +15,7 @@
 #include "app/ui/common/text_labels.h"
 #include "app/ui/common/veltrin_theme.h"
 #include "app/ui/detail_pane/commit_box.h"
-#include "app/ui/detail_pane/divider.h"
+#include "app/ui/common/divider.h"
 #include "app/ui/detail_pane/hint_label.h"
 #include "app/ui/detail_pane/history_page.h"
 #include "app/ui/detail_pane/repository_facts.h"

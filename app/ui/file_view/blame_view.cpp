@@ -14,6 +14,7 @@
 
 #include "app/ui/common/formatting.h"
 #include "app/ui/common/semantic_colors.h"
+#include "app/ui/common/text_color.h"
 #include "app/ui/common/text_labels.h"
 #include "app/ui/common/veltrin_theme.h"
 #include "app/ui/file_view/code_highlighter.h"
@@ -163,7 +164,7 @@ BlameView::BlameView(QWidget* parent) : QWidget(parent) {
     error_->setAlignment(Qt::AlignCenter);
     error_->setWordWrap(true);
     error_->setMargin(24);
-    setTextColor(error_, themeOf(this).scheme.onSurfaceVariant);
+    new TextColor(error_, mutedText);
     stack_->addWidget(error_);
     list_ = new CodeList;
     list_->setMouseTracking(true);
@@ -192,12 +193,6 @@ void BlameView::setBlame(const std::string& path, const BlameData& blame) {
     }
     model_->setBlame(path, blame);
     stack_->setCurrentWidget(list_);
-}
-
-void BlameView::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        setTextColor(error_, themeOf(this).scheme.onSurfaceVariant);
 }
 
 void BlameView::onCommitClicked(std::function<void(const std::string& commit)> clicked) {

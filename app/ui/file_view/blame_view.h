@@ -39,9 +39,6 @@ public:
     // commit).
     QString commitText(int row) const;
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     std::optional<std::pair<std::string, BlameData>> shown_;
     std::function<void(const std::string&)> clicked_;

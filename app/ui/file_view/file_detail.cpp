@@ -18,6 +18,7 @@
 #include "app/ui/common/busy_indicator.h"
 #include "app/ui/common/formatting.h"
 #include "app/ui/common/header_bar.h"
+#include "app/ui/common/text_color.h"
 #include "app/ui/common/text_labels.h"
 #include "app/ui/common/veltrin_theme.h"
 #include "app/ui/file_view/blame_view.h"
@@ -102,7 +103,7 @@ FileDetail::FileDetail(VeltrinState& state, QWidget* parent) : QWidget(parent), 
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
     message_->setMargin(24);
-    setTextColor(message_, themeOf(this).scheme.onSurfaceVariant);
+    new TextColor(message_, mutedText);
     body_->addWidget(message_);
 
     connect(&state_, &VeltrinState::changed, this, &FileDetail::redraw);
@@ -118,10 +119,8 @@ void FileDetail::setFile(const std::string& repository, const std::string& path)
 
 void FileDetail::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) {
-        setTextColor(message_, themeOf(this).scheme.onSurfaceVariant);
+    if (event->type() == QEvent::PaletteChange)
         styleSaveButton();
-    }
 }
 
 void FileDetail::hideEvent(QHideEvent* event) {

@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/ui/common/divider.h"
 #include "app/ui/common/icons.h"
 #include "app/ui/common/surface.h"
 #include "app/ui/common/text_labels.h"
@@ -48,8 +49,7 @@ VeltrinPage::VeltrinPage(VeltrinState& state, QWidget* parent) : QWidget(parent)
     tree_ = new TreePane(state_, treeHolder_);
     treeLayout->addWidget(tree_);
     body->addWidget(treeHolder_);
-    divider_ = new Surface([](const ColorScheme& s) { return s.outlineVariant; }, this);
-    divider_->setFixedWidth(1);
+    divider_ = new Divider(Qt::Vertical, this);
     body->addWidget(divider_);
     detail_ = new DetailPane(state_, this);
     // The layout is chosen from the width, so what the detail would like to

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/common/icons.h"
+#include "app/ui/common/text_color.h"
 #include "app/ui/common/text_labels.h"
 #include "app/ui/common/veltrin_theme.h"
 
@@ -28,6 +29,7 @@ EmptyTreeView::EmptyTreeView(QWidget* parent) : QWidget(parent) {
                        this);
     text_->setAlignment(Qt::AlignCenter);
     text_->setWordWrap(true);
+    new TextColor(text_, mutedText);
     column->addWidget(text_);
     add_ = new QPushButton(QStringLiteral("Add a repository"), this);
     add_->setObjectName(QStringLiteral("filledButton"));
@@ -44,7 +46,6 @@ void EmptyTreeView::applyTheme() {
     const ColorScheme& scheme = themeOf(this).scheme;
     icon_->setPixmap(
         materialIcon(QStringLiteral("folder_open"), scheme.onSurfaceVariant).pixmap(40, 40));
-    setTextColor(text_, scheme.onSurfaceVariant);
     add_->setIcon(materialIcon(QStringLiteral("add"), scheme.onPrimary));
     add_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
                                        "border-radius: 18px; padding: 8px 20px; }")

@@ -1,7 +1,6 @@
 #include "app/ui/tree_pane/tree_pane.h"
 
 #include <QEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -12,7 +11,9 @@
 
 #include <deque>
 
+#include "app/ui/common/divider.h"
 #include "app/ui/common/icons.h"
+#include "app/ui/common/text_color.h"
 #include "app/ui/common/text_labels.h"
 #include "app/ui/common/veltrin_theme.h"
 #include "app/ui/tree_pane/button_menu.h"
@@ -54,6 +55,7 @@ TreePane::TreePane(VeltrinState& state, QWidget* parent)
     headerRow->setContentsMargins(16, 8, 8, 8);
     title_ = new QLabel(QStringLiteral("Repositories"), header);
     title_->setFont(textStyle(TextStyle::titleSmall, font()));
+    new TextColor(title_, mutedText);
     headerRow->addWidget(title_, 1);
     add_ = new QToolButton(header);
     add_->setToolTip(QStringLiteral("Add a repository"));
@@ -71,10 +73,7 @@ TreePane::TreePane(VeltrinState& state, QWidget* parent)
     });
     attachMenu(add_, addMenu_);
 
-    divider_ = new QFrame(this);
-    divider_->setFixedHeight(1);
-    divider_->setAutoFillBackground(true);
-    column->addWidget(divider_);
+    column->addWidget(new Divider(Qt::Horizontal, this));
 
     body_ = new QStackedWidget(this);
     view_ = new TreeRowView(body_);
@@ -285,10 +284,6 @@ void TreePane::applyTheme() {
         return;
     theming_ = true;
     const ColorScheme& scheme = themeOf(this).scheme;
-    setTextColor(title_, scheme.onSurfaceVariant);
-    QPalette line = divider_->palette();
-    line.setColor(QPalette::Window, scheme.outlineVariant);
-    divider_->setPalette(line);
     add_->setIcon(materialIcon(QStringLiteral("add"), scheme.onSecondaryContainer));
     add_->setStyleSheet(
         QStringLiteral("QToolButton { background: %1; border: none; "

@@ -17,7 +17,6 @@
 #include "app/ui/tree_pane/tree_row_model.h"
 #include "app/veltrin_state.h"
 
-class QFrame;
 class QLabel;
 class QMenu;
 class QStackedWidget;
@@ -81,7 +80,6 @@ private:
     QLabel* title_;
     QToolButton* add_;
     QMenu* addMenu_;
-    QFrame* divider_;
     QStackedWidget* body_;
     TreeRowView* view_;
     TreeRowModel* model_;

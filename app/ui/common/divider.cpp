@@ -1,4 +1,4 @@
-#include "app/ui/detail_pane/divider.h"
+#include "app/ui/common/divider.h"
 
 #include <QPainter>
 
