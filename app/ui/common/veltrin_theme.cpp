@@ -66,10 +66,14 @@ QString VeltrinTheme::styleSheet() const {
                "QMenu::item:selected { background: %7; }"
                "QMenu::separator { height: 1px; background: %8; margin: 4px 0; }"
                "QProgressBar { border: none; background: %7; border-radius: 2px; }"
-               "QProgressBar::chunk { background: %4; border-radius: 2px; }")
+               "QProgressBar::chunk { background: %4; border-radius: 2px; }"
+               "QToolButton[segment=\"true\"] { border: 1px solid %9; padding: 4px 14px;"
+               " background: transparent; color: %6; }"
+               "QToolButton[segment=\"true\"]:checked { background: %10; color: %11; }")
         .arg(css(s.onInverseSurface), css(s.inverseSurface), css(s.onSurfaceVariant),
              css(s.primary), css(s.surfaceContainer), css(s.onSurface),
-             css(s.surfaceContainerHighest), css(s.outlineVariant));
+             css(s.surfaceContainerHighest), css(s.outlineVariant))
+        .arg(css(s.outline), css(s.secondaryContainer), css(s.onSecondaryContainer));
 }
 
 const VeltrinTheme& veltrinTheme(Brightness brightness) {

@@ -20,7 +20,9 @@ struct VeltrinTheme {
 
     // Window, text, buttons, highlight... from the scheme's roles.
     QPalette palette() const;
-    // Rules the palette cannot express (rounded selected rows, tab bars).
+    // Rules the palette cannot express (tab bars, menus, progress bars, and
+    // the segments of a switch: tool buttons with the property
+    // segment=true).
     QString styleSheet() const;
 };
 

@@ -25,7 +25,6 @@ namespace veltrin::ui {
 
 namespace {
 
-constexpr int kPad = 8;
 // The commit column, in characters of the code font.
 constexpr int kCommitColumn = 40;
 
@@ -118,7 +117,7 @@ public:
         if (option.state & QStyle::State_MouseOver)
             painter->fillRect(fullRowRect(option), scheme.surfaceContainerHigh);
         const auto& row = model->row(index.row());
-        int x = rect.left() + kPad;
+        int x = rect.left() + kCodeGap;
         const int commitWidth = codeWidth(font, kCommitColumn);
         if (!row.label.isEmpty()) {
             painter->save();
@@ -130,17 +129,9 @@ public:
                               Qt::AlignLeft | Qt::AlignVCenter, shown);
             painter->restore();
         }
-        x += commitWidth + kPad;
-        const int numberWidth = codeWidth(font, model->numberDigits());
-        paintRightAligned(*painter, QRect(x, rect.top(), numberWidth, rect.height()),
-                          QString::number(row.number), font, scheme.onSurfaceVariant);
-        x += numberWidth + 2 * kPad;
-        auto& highlighter = model->highlighter();
-        paintCodeSpan(*painter, QRect(x, rect.top(), rect.right() - x, rect.height()),
-                      list->viewport()->rect(),
-                      codeSpan(highlighter.line(index.row()), highlighter.tokensFor(index.row()),
-                               SyntaxPalette::of(list)),
-                      font, scheme.onSurface);
+        x += commitWidth + kCodeGap;
+        paintNumberedLine(*painter, *list, rect, x, row.number, model->numberDigits(),
+                          model->highlighter(), index.row());
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -149,9 +140,9 @@ public:
         if (!list || !model)
             return {};
         const auto& font = list->codeFont();
-        return {kPad + codeWidth(font, kCommitColumn) + kPad +
-                    codeWidth(font, model->numberDigits()) + 2 * kPad +
-                    codeWidth(font, model->widest()) + kPad,
+        return {kCodeGap + codeWidth(font, kCommitColumn) + kCodeGap +
+                    codeWidth(font, model->numberDigits()) + 2 * kCodeGap +
+                    codeWidth(font, model->widest()) + kCodeGap,
                 list->lineHeight()};
     }
 };

@@ -4,9 +4,13 @@
 #include <QEvent>
 #include <QPainter>
 
-#include "app/ui/common/monospace.h"
-
 #include <algorithm>
+
+#include "app/ui/common/monospace.h"
+#include "app/ui/common/semantic_colors.h"
+#include "app/ui/common/veltrin_theme.h"
+#include "app/ui/file_view/code_highlighter.h"
+#include "app/ui/file_view/code_span.h"
 
 namespace veltrin::ui {
 
@@ -62,6 +66,20 @@ void paintRightAligned(QPainter& painter, const QRect& rect, const QString& text
     painter.setPen(color);
     painter.drawText(rect, Qt::AlignRight | Qt::AlignVCenter, text);
     painter.restore();
+}
+
+void paintNumberedLine(QPainter& painter, const CodeList& list, const QRect& row, int x, int number,
+                       int digits, CodeHighlighter& highlighter, int line) {
+    const auto& scheme = themeOf(&list).scheme;
+    const auto& font = list.codeFont();
+    const int numberWidth = codeWidth(font, digits);
+    paintRightAligned(painter, QRect(x, row.top(), numberWidth, row.height()),
+                      QString::number(number), font, scheme.onSurfaceVariant);
+    x += numberWidth + 2 * kCodeGap;
+    paintCodeSpan(
+        painter, QRect(x, row.top(), row.right() - x, row.height()), list.viewport()->rect(),
+        codeSpan(highlighter.line(line), highlighter.tokensFor(line), SyntaxPalette::of(&list)),
+        font, scheme.onSurface);
 }
 
 }  // namespace veltrin::ui

@@ -12,6 +12,8 @@ class QPainter;
 
 namespace veltrin::ui {
 
+class CodeHighlighter;
+
 class CodeList : public QListView {
     Q_OBJECT
 public:
@@ -37,6 +39,15 @@ private:
 // The row `option` paints, stretched to the right edge of the visible area
 // when the item is narrower (for bars and tints across the whole row).
 QRect fullRowRect(const QStyleOptionViewItem& option);
+
+// The gap around the columns of a code row.
+inline constexpr int kCodeGap = 8;
+
+// Paints the rest of a row of `list` from `x` on: `number` right-aligned in
+// the muted colour in a column `digits` characters wide, a gap, then line
+// `line` of `highlighter` in its syntax colours.
+void paintNumberedLine(QPainter& painter, const CodeList& list, const QRect& row, int x, int number,
+                       int digits, CodeHighlighter& highlighter, int line);
 
 // Draws `text` right-aligned in `rect`, vertically centred.
 void paintRightAligned(QPainter& painter, const QRect& rect, const QString& text, const QFont& font,

@@ -18,8 +18,6 @@ namespace veltrin::ui {
 
 namespace {
 
-constexpr int kPad = 8;
-
 // Paints a row of the diff: a hunk header bar, or a line with its numbers,
 // kind character and highlighted text on a tint for added and deleted lines.
 class DiffDelegate : public QStyledItemDelegate {
@@ -38,7 +36,7 @@ public:
         const int row_ = index.row();
         if (model->isHeader(row_)) {
             painter->fillRect(row, scheme.surfaceContainerHighest);
-            QRect textRect = option.rect.adjusted(kPad, 0, 0, 0);
+            QRect textRect = option.rect.adjusted(kCodeGap, 0, 0, 0);
             paintCodeSpan(*painter, textRect, list->viewport()->rect(),
                           CodeSpan{model->text(row_), {}}, font, scheme.onSurfaceVariant);
             return;
@@ -54,21 +52,21 @@ public:
             painter->fillRect(row, tint);
         }
         const int numberWidth = codeWidth(font, model->numberDigits());
-        int x = option.rect.left() + kPad;
+        int x = option.rect.left() + kCodeGap;
         const auto number = [&](int role) {
             const QVariant value = index.data(role);
             paintRightAligned(*painter,
                               QRect(x, option.rect.top(), numberWidth, option.rect.height()),
                               value.isValid() ? QString::number(value.toLongLong()) : QString(),
                               font, scheme.onSurfaceVariant);
-            x += numberWidth + kPad;
+            x += numberWidth + kCodeGap;
         };
         number(DiffModel::OldNumberRole);
         number(DiffModel::NewNumberRole);
         const int kindWidth = codeWidth(font, 1);
         paintRightAligned(*painter, QRect(x, option.rect.top(), kindWidth, option.rect.height()),
                           kind, font, kindColor);
-        x += kindWidth + kPad;
+        x += kindWidth + kCodeGap;
         const QRect textRect(x, option.rect.top(), option.rect.right() - x, option.rect.height());
         paintCodeSpan(*painter, textRect, list->viewport()->rect(),
                       codeSpan(model->text(row_), model->tokensFor(row_), SyntaxPalette::of(list)),
@@ -81,9 +79,9 @@ public:
         if (!list || !model)
             return {};
         const auto& font = list->codeFont();
-        const int gutter =
-            kPad + 2 * (codeWidth(font, model->numberDigits()) + kPad) + codeWidth(font, 1) + kPad;
-        return {gutter + codeWidth(font, model->widestText()) + kPad, list->lineHeight()};
+        const int gutter = kCodeGap + 2 * (codeWidth(font, model->numberDigits()) + kCodeGap) +
+                           codeWidth(font, 1) + kCodeGap;
+        return {gutter + codeWidth(font, model->widestText()) + kCodeGap, list->lineHeight()};
     }
 };
 

@@ -264,6 +264,7 @@ void FileDetail::updateHeader(bool draft, const std::vector<FileView>& views) {
                 auto* segment = new QToolButton;
                 segment->setText(labelOf(view));
                 segment->setCheckable(true);
+                segment->setProperty("segment", true);
                 segment->setChecked(view == shown_);
                 segments_->addButton(segment, static_cast<int>(view));
                 layout->addWidget(segment);

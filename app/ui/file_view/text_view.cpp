@@ -16,8 +16,6 @@ namespace veltrin::ui {
 
 namespace {
 
-constexpr int kPad = 8;
-
 int digits(int number) {
     int count = 1;
     while (number >= 10) {
@@ -75,20 +73,9 @@ public:
         const auto* model = dynamic_cast<const TextModel*>(index.model());
         if (!list || !model)
             return;
-        const auto& scheme = themeOf(list).scheme;
-        const auto& font = list->codeFont();
-        const int numberWidth = codeWidth(font, digits(model->rowCount()));
-        const QRect& rect = option.rect;
-        paintRightAligned(*painter,
-                          QRect(rect.left() + kPad, rect.top(), numberWidth, rect.height()),
-                          QString::number(index.row() + 1), font, scheme.onSurfaceVariant);
-        const int x = rect.left() + kPad + numberWidth + 2 * kPad;
-        auto& highlighter = model->highlighter();
-        paintCodeSpan(*painter, QRect(x, rect.top(), rect.right() - x, rect.height()),
-                      list->viewport()->rect(),
-                      codeSpan(highlighter.line(index.row()), highlighter.tokensFor(index.row()),
-                               SyntaxPalette::of(list)),
-                      font, scheme.onSurface);
+        paintNumberedLine(*painter, *list, option.rect, option.rect.left() + kCodeGap,
+                          index.row() + 1, digits(model->rowCount()), model->highlighter(),
+                          index.row());
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -97,8 +84,8 @@ public:
         if (!list || !model)
             return {};
         const auto& font = list->codeFont();
-        return {kPad + codeWidth(font, digits(model->rowCount())) + 2 * kPad +
-                    codeWidth(font, model->widest()) + kPad,
+        return {kCodeGap + codeWidth(font, digits(model->rowCount())) + 2 * kCodeGap +
+                    codeWidth(font, model->widest()) + kCodeGap,
                 list->lineHeight()};
     }
 };
