@@ -10,6 +10,7 @@
 #include <map>
 
 #include "app/testing/event_loop.h"
+#include "app/testing/memory_store.h"
 
 namespace veltrin {
 namespace {
@@ -19,16 +20,7 @@ using testing::await;
 // A store over an in-memory map of settings.
 struct MemoryStore {
     std::map<std::string, std::string> files;
-    RepositoryStore store{[this](std::string name) -> QCoro::Task<std::optional<std::string>> {
-                              const auto it = files.find(name);
-                              if (it == files.end())
-                                  co_return std::nullopt;
-                              co_return it->second;
-                          },
-                          [this](std::string name, std::string text) -> QCoro::Task<void> {
-                              files[name] = std::move(text);
-                              co_return;
-                          }};
+    RepositoryStore store = testing::memoryStore(files);
 };
 
 TEST(RepositoryStoreTest, ReadingIsLenient) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/testing/event_loop.h"
+#include "app/testing/memory_store.h"
 #include "app/worker_transport.h"
 #include "git/testing/git_peer.h"
 #include "git/testing/temp_dir.h"
@@ -37,20 +38,8 @@ protected:
     // Starts a state whose saved list holds `text`.
     void startWith(const std::string& text) {
         files["repositories.json"] = text;
-        state = std::make_unique<VeltrinState>(
-            std::make_unique<GitService>(newWorkerTransport()),
-            RepositoryStore(
-                [this](std::string name) -> QCoro::Task<std::optional<std::string>> {
-                    const auto it = files.find(name);
-                    if (it == files.end())
-                        co_return std::nullopt;
-                    co_return it->second;
-                },
-                [this](std::string name, std::string text) -> QCoro::Task<void> {
-                    ++writes;
-                    files[name] = std::move(text);
-                    co_return;
-                }));
+        state = std::make_unique<VeltrinState>(std::make_unique<GitService>(newWorkerTransport()),
+                                               testing::memoryStore(files, [this] { ++writes; }));
         QObject::connect(state.get(), &VeltrinState::changed, [this] { ++notifications; });
         await(state->start());
     }

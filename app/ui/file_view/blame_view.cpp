@@ -28,15 +28,6 @@ namespace {
 // The commit column, in characters of the code font.
 constexpr int kCommitColumn = 40;
 
-int digits(std::int64_t number) {
-    int count = 1;
-    while (number >= 10) {
-        number /= 10;
-        ++count;
-    }
-    return count;
-}
-
 }  // namespace
 
 // One row per blamed line: the commit text, the number, the highlighted text.

@@ -28,6 +28,15 @@ int codeWidth(const QFont& font, int characters) {
     return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(u'M') * characters));
 }
 
+int digits(std::int64_t number) {
+    int count = 1;
+    while (number >= 10) {
+        number /= 10;
+        ++count;
+    }
+    return count;
+}
+
 namespace {
 
 void drawLaidOut(QPainter& painter, QPointF origin, const QString& text,

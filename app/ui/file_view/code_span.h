@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTextLayout>
 
+#include <cstdint>
 #include <vector>
 
 #include "app/ui/common/semantic_colors.h"
@@ -36,6 +37,9 @@ CodeSpan codeSpan(const QString& line, const std::vector<highlight::Token>& toke
 
 // Width in pixels that `characters` characters of code take in `font`.
 int codeWidth(const QFont& font, int characters);
+
+// How many decimal digits a line number up to `number` takes (1 for 0).
+int digits(std::int64_t number);
 
 // Draws `span` on one line starting at the left of `rect`, vertically
 // centred, in `font` with `baseColor` for unstyled text; a final "\r" is

@@ -8,15 +8,6 @@ namespace veltrin::ui {
 
 namespace {
 
-int digits(std::int64_t number) {
-    int count = 1;
-    while (number >= 10) {
-        number /= 10;
-        ++count;
-    }
-    return count;
-}
-
 // Characters `text` takes on screen with tabs at full width.
 int columns(const QString& text) {
     return static_cast<int>(text.size() + text.count(u'\t') * (kTabWidth - 1));

@@ -14,19 +14,6 @@
 
 namespace veltrin::ui {
 
-namespace {
-
-int digits(int number) {
-    int count = 1;
-    while (number >= 10) {
-        number /= 10;
-        ++count;
-    }
-    return count;
-}
-
-}  // namespace
-
 // One row per line of the text; the highlighter keeps the lines.
 class TextModel : public QAbstractListModel {
 public:

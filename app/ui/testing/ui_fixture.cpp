@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "app/testing/memory_store.h"
 #include "app/ui/common/text_labels.h"
 #include "app/worker_transport.h"
 #include "git/testing/git_peer.h"
@@ -26,19 +27,8 @@ void UiFixture::TearDown() {
 
 std::unique_ptr<VeltrinState> UiFixture::newState(const std::string& savedJson) {
     savedFiles["repositories.json"] = savedJson;
-    return std::make_unique<VeltrinState>(
-        std::make_unique<GitService>(newWorkerTransport()),
-        RepositoryStore(
-            [this](std::string name) -> QCoro::Task<std::optional<std::string>> {
-                const auto it = savedFiles.find(name);
-                if (it == savedFiles.end())
-                    co_return std::nullopt;
-                co_return it->second;
-            },
-            [this](std::string name, std::string text) -> QCoro::Task<void> {
-                savedFiles[name] = std::move(text);
-                co_return;
-            }));
+    return std::make_unique<VeltrinState>(std::make_unique<GitService>(newWorkerTransport()),
+                                          memoryStore(savedFiles));
 }
 
 void UiFixture::startWith(const std::string& savedJson) {
