@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "git/objects/git_object.h"
-#include "git/storage/object_id_sequence.h"
+#include "git/objects/object_id_sequence.h"
 
 namespace veltrin {
 

@@ -27,9 +27,9 @@
 
 #include "git/objects/git_object.h"
 #include "git/objects/missing_object_exception.h"
+#include "git/objects/object_id_sequence.h"
+#include "git/pack/pack_file.h"
 #include "git/storage/loose_object_store.h"
-#include "git/storage/object_id_sequence.h"
-#include "git/storage/pack_file.h"
 
 namespace veltrin {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "git/base/errors.h"
+#include "git/pack/pack_test_util.h"
 #include "git/platform/compression.h"
-#include "git/storage/pack_test_util.h"
 #include "git/testing/git_peer.h"
 #include "git/testing/temp_dir.h"
 

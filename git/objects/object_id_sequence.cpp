@@ -1,4 +1,4 @@
-#include "git/storage/object_id_sequence.h"
+#include "git/objects/object_id_sequence.h"
 
 #include <memory>
 

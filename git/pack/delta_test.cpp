@@ -1,9 +1,9 @@
-#include "git/storage/delta.h"
+#include "git/pack/delta.h"
 
 #include <gtest/gtest.h>
 
 #include "git/base/errors.h"
-#include "git/storage/pack_test_util.h"
+#include "git/pack/pack_test_util.h"
 
 namespace veltrin {
 namespace {

@@ -1,4 +1,4 @@
-#include "git/storage/delta_base_cache.h"
+#include "git/pack/delta_base_cache.h"
 
 namespace veltrin {
 namespace {

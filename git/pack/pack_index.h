@@ -19,7 +19,7 @@
 #include "git/base/bytes.h"
 #include "git/fs/git_fs.h"
 #include "git/objects/object_id.h"
-#include "git/storage/object_id_sequence.h"
+#include "git/objects/object_id_sequence.h"
 
 namespace veltrin {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "git/base/errors.h"
-#include "git/storage/delta.h"
+#include "git/pack/delta.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1)

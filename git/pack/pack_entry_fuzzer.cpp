@@ -12,8 +12,8 @@
 
 #include "git/base/errors.h"
 #include "git/objects/missing_object_exception.h"
-#include "git/storage/pack_file.h"
-#include "git/storage/pack_test_util.h"
+#include "git/pack/pack_file.h"
+#include "git/pack/pack_test_util.h"
 
 using namespace veltrin;
 

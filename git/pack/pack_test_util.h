@@ -1,5 +1,5 @@
 // Test-only helpers for building packs and indexes in memory, shared by the
-// storage tests and fuzz targets.
+// pack and storage tests and fuzz targets.
 #pragma once
 
 #include <algorithm>

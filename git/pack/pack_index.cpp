@@ -1,4 +1,4 @@
-#include "git/storage/pack_index.h"
+#include "git/pack/pack_index.h"
 
 #include <algorithm>
 #include <cstring>

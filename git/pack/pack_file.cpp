@@ -1,10 +1,10 @@
-#include "git/storage/pack_file.h"
+#include "git/pack/pack_file.h"
 
 #include <algorithm>
 #include <string>
 
 #include "git/base/errors.h"
-#include "git/storage/delta.h"
+#include "git/pack/delta.h"
 
 namespace veltrin {
 namespace {

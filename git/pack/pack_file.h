@@ -27,9 +27,9 @@
 
 #include "git/fs/git_fs.h"
 #include "git/objects/git_object.h"
+#include "git/pack/delta_base_cache.h"
+#include "git/pack/pack_index.h"
 #include "git/platform/compression.h"
-#include "git/storage/delta_base_cache.h"
-#include "git/storage/pack_index.h"
 
 namespace veltrin {
 

@@ -1,11 +1,11 @@
-#include "git/storage/pack_file.h"
+#include "git/pack/pack_file.h"
 
 #include <gtest/gtest.h>
 
 #include "git/base/errors.h"
 #include "git/objects/missing_object_exception.h"
+#include "git/pack/pack_test_util.h"
 #include "git/platform/compression.h"
-#include "git/storage/pack_test_util.h"
 #include "git/testing/temp_dir.h"
 
 namespace veltrin {

@@ -1,4 +1,4 @@
-#include "git/storage/delta.h"
+#include "git/pack/delta.h"
 
 #include <cstring>
 #include <string>
