@@ -7,6 +7,8 @@
 #include "git/base/looks_binary.h"
 #include "git/base/utf8.h"
 #include "git/fs/git_fs.h"
+#include "git/repository/revision_resolver.h"
+#include "git/repository/user_identity.h"
 #include "git/worktree/ignore_rules.h"
 #include "git/worktree/status.h"
 
@@ -80,14 +82,14 @@ RepositorySummary BrowsingHandlers::_open(const OpenRepository& request) {
     }
 
     summary.available = true;
-    if (const auto head = repo->headCommit()) {
-        summary.headId = repo->headId()->hex();
+    if (const auto head = headCommit(*repo)) {
+        summary.headId = headId(*repo)->hex();
         summary.headSummary = head->summary();
         summary.headTime = head->committer.utc();
         summary.headAuthor = head->author.name;
     }
     if (!repo->isBare()) {
-        for (const auto& entry : repo->status().entries)
+        for (const auto& entry : statusOf(*repo).entries)
             ++(entry.untracked ? summary.untracked : summary.changed);
     }
     auto& refs = repo->refs();
@@ -179,14 +181,14 @@ std::vector<EntryData> BrowsingHandlers::listFromDisk(const std::string& reposit
 std::vector<EntryData> BrowsingHandlers::listFromRevision(Repository& repo,
                                                           const std::string& expression,
                                                           const std::string& directory) {
-    const auto id = repo.resolve(expression);
+    const auto id = resolveRevision(repo, expression);
     if (!id)
         throw StateError(expression + " names nothing here");
-    auto tree = repo.treeOf(*id);
+    auto tree = treeOfObject(repo, *id);
     if (!tree)
         throw StateError(expression + " has no tree");
     if (!directory.empty()) {
-        const auto entry = repo.lookup(*tree, directory);
+        const auto entry = lookupInTree(repo, *tree, directory);
         if (!entry || entry->mode != FileMode::tree)
             return {};
         tree = repo.objects().readTyped<Tree>(entry->id);
@@ -210,7 +212,7 @@ FileContent BrowsingHandlers::_file(const LoadFile& request) {
     content.path = request.path;
     Bytes bytes;
     if (const auto expression = revisionExpression(request.revision)) {
-        auto found = repo.readFile(request.path, *expression);
+        auto found = readFileAt(repo, request.path, *expression);
         if (!found) {
             content.message = "the file is not in " + request.revision.label();
             return content;
@@ -252,9 +254,9 @@ StagingArea BrowsingHandlers::_staging(const LoadStaging& request) {
     StagingArea area;
     if (repo.isBare())
         return area;
-    if (const auto identity = repo.identityFromConfig())
+    if (const auto identity = identityFromConfig(repo.config()))
         area.identity = identity->name + " <" + identity->email + ">";
-    for (const auto& entry : repo.status().entries) {
+    for (const auto& entry : statusOf(repo).entries) {
         StatusRow row;
         row.path = entry.path;
         if (entry.staged)

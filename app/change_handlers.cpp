@@ -8,6 +8,8 @@
 #include "git/base/errors.h"
 #include "git/config/config_writer.h"
 #include "git/fs/git_fs.h"
+#include "git/repository/commit_creation.h"
+#include "git/worktree/staging.h"
 
 namespace veltrin {
 
@@ -182,16 +184,16 @@ RepositorySummary ChangeHandlers::_initialise(const InitialiseRepository& reques
 StagingArea ChangeHandlers::_setStaged(const SetStaged& request) {
     auto& repo = cache_.repository(request.repository);
     if (request.staged)
-        repo.stage(request.path);
+        stage(repo, request.path);
     else
-        repo.unstage(request.path);
+        unstage(repo, request.path);
     cache_.forgetStatus(request.repository);
     return browsing_._staging(LoadStaging{request.repository});
 }
 
 CommitData ChangeHandlers::_writeCommit(const CommitStaged& request) {
     auto& repo = cache_.repository(request.repository);
-    const auto id = repo.commitIndex(request.message);
+    const auto id = commitIndex(repo, request.message);
     cache_.forgetStatus(request.repository);
     return HistoryHandlers::_toData(id, repo.objects().readTyped<Commit>(id));
 }
@@ -199,8 +201,8 @@ CommitData ChangeHandlers::_writeCommit(const CommitStaged& request) {
 std::optional<std::string> ChangeHandlers::_ignore(const IgnorePath& request) {
     auto& repo = cache_.repository(request.repository);
     if (request.untrack)
-        repo.removeFromIndex(request.path);
-    auto rule = repo.addIgnoreRule(request.path, request.directory);
+        removeFromIndex(repo, request.path);
+    auto rule = addIgnoreRule(repo, request.path, request.directory);
     cache_.forgetStatus(request.repository);
     return rule;
 }

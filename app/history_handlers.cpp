@@ -7,6 +7,7 @@
 #include "git/fs/git_fs.h"
 #include "git/repository/blame.h"
 #include "git/repository/history.h"
+#include "git/repository/revision_resolver.h"
 
 namespace veltrin {
 
@@ -108,7 +109,7 @@ FileDiff HistoryHandlers::_renderDiff(const std::string& path, const TextDiff& d
 std::vector<CommitData> HistoryHandlers::_history(const LoadHistory& request) {
     auto& repository = cache_.repository(request.repository);
     std::vector<CommitData> out;
-    auto log = repository.log(std::size_t(std::max(request.limit, 0)));
+    auto log = headLog(repository, std::size_t(std::max(request.limit, 0)));
     while (auto entry = log.next())
         out.push_back(_toData(entry->id, entry->commit));
     return out;
@@ -116,26 +117,26 @@ std::vector<CommitData> HistoryHandlers::_history(const LoadHistory& request) {
 
 CommitDetails HistoryHandlers::_commit(const LoadCommit& request) {
     auto& repository = cache_.repository(request.repository);
-    const auto id = repository.resolve(request.commit);
+    const auto id = resolveRevision(repository, request.commit);
     if (!id)
         throw StateError(request.commit + " names nothing here");
     const auto target = peelToId(repository, *id).first;
     const auto commit = repository.objects().readTyped<Commit>(target);
     CommitDetails details;
     details.commit = _toData(target, commit);
-    for (const auto& entry : repository.changesIn(target))
+    for (const auto& entry : changesIn(repository, target))
         details.changes.push_back(ChangeData{entry.path(), _fromChange(entry.kind)});
     return details;
 }
 
 FileDiff HistoryHandlers::_commitDiff(const LoadCommitDiff& request) {
     auto& repository = cache_.repository(request.repository);
-    const auto id = repository.resolve(request.commit);
+    const auto id = resolveRevision(repository, request.commit);
     if (!id)
         throw StateError(request.commit + " names nothing here");
-    for (const auto& entry : repository.changesIn(*id)) {
+    for (const auto& entry : changesIn(repository, *id)) {
         if (entry.path() == request.path)
-            return _renderDiff(request.path, repository.diffBlobs(entry.oldId, entry.newId),
+            return _renderDiff(request.path, diffBlobs(repository, entry.oldId, entry.newId),
                                kFirstParent);
     }
     return _renderDiff(request.path, TextDiff{}, kFirstParent);
@@ -144,7 +145,7 @@ FileDiff HistoryHandlers::_commitDiff(const LoadCommitDiff& request) {
 FileDiff HistoryHandlers::_fileDiff(const LoadFileDiff& request) {
     auto& repository = cache_.repository(request.repository);
     checkWorkTreePath(request.path);
-    const auto old = repository.readFile(request.path, "HEAD").value_or(Bytes());
+    const auto old = readFileAt(repository, request.path, "HEAD").value_or(Bytes());
     Bytes current;
     if (const auto& top = repository.workTree())
         current = workTreeBytes(*top, request.path);
@@ -157,16 +158,16 @@ BlameData HistoryHandlers::_blame(const LoadBlame& request) {
     data.path = request.path;
     std::optional<ObjectId> commit;
     if (request.revision.kind == RevisionKind::workingTree) {
-        commit = repository.headId();
+        commit = headId(repository);
     } else if (const auto expression = revisionExpression(request.revision)) {
-        commit = repository.resolve(*expression);
+        commit = resolveRevision(repository, *expression);
     }
     if (!commit) {
         data.error = "there is nothing committed yet";
         return data;
     }
     const auto revision = commit->hex();
-    if (const auto bytes = repository.readFile(request.path, revision);
+    if (const auto bytes = readFileAt(repository, request.path, revision);
         bytes && looksBinary(*bytes)) {
         data.error = "this is a binary file";
         return data;

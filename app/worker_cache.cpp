@@ -20,7 +20,7 @@ const StatusMap& WorkerCache::status(const std::string& path) {
     auto& repo = repository(path);
     StatusMap states;
     if (!repo.isBare()) {
-        for (const auto& entry : repo.status().entries)
+        for (const auto& entry : statusOf(repo).entries)
             states[entry.path] = entry.fileState();
     }
     return statuses_.emplace(path, std::move(states)).first->second;

@@ -8,8 +8,8 @@
 #include "git/diff/edit_script.h"
 #include "git/graph/walk_objects.h"
 #include "git/refs/mailmap.h"
-#include "git/repository/history.h"
 #include "git/repository/repository.h"
+#include "git/repository/revision_resolver.h"
 
 namespace veltrin {
 
@@ -40,7 +40,7 @@ public:
         known_.resize(std::max<std::size_t>(parts_.size(), 1));
     }
 
-    // The entry at the path in the tree `root`, as Repository::lookup finds
+    // The entry at the path in the tree `root`, as lookupInTree finds
     // it; nothing when the root cannot be read as a tree.
     std::optional<TreeEntry> find(const ObjectId& root) { return findFrom(root, 0, true); }
 
@@ -122,7 +122,7 @@ std::string BlameLine::toString() const {
 
 std::optional<Blame> blame(Repository& repository, std::string_view path,
                            std::string_view revision) {
-    const auto named = repository.resolve(revision);
+    const auto named = resolveRevision(repository, revision);
     if (!named)
         return std::nullopt;
     const auto [blamedId, kind] = peelToId(repository, *named);

@@ -1,5 +1,3 @@
-// Repository operations that turn the index into trees and commits, and
-// the merge state files a commit clears.
 #include "git/repository/commit_creation.h"
 
 #include <algorithm>
@@ -7,6 +5,8 @@
 #include "git/base/errors.h"
 #include "git/fs/git_fs.h"
 #include "git/repository/repository.h"
+#include "git/repository/revision_resolver.h"
+#include "git/repository/user_identity.h"
 
 namespace veltrin {
 namespace {
@@ -74,8 +74,8 @@ std::string summaryOf(std::string_view message) {
     return "";
 }
 
-ObjectId Repository::writeTreeFromIndex() {
-    const auto index = this->index();
+ObjectId writeTreeFromIndex(Repository& repository) {
+    const auto index = repository.index();
     if (!index)
         throw StateError("this repository has no index");
     if (index->hasConflicts())
@@ -87,56 +87,56 @@ ObjectId Repository::writeTreeFromIndex() {
     std::stable_sort(sorted.begin(), sorted.end(), [](const IndexEntry* a, const IndexEntry* b) {
         return indexOrderLess(*a, *b);
     });
-    return writeLevel(objects(), sorted.cbegin(), sorted.cend(), 0);
+    return writeLevel(repository.objects(), sorted.cbegin(), sorted.cend(), 0);
 }
 
-ObjectId Repository::commitIndex(std::string_view message) {
-    const auto index = this->index();
+ObjectId commitIndex(Repository& repository, std::string_view message) {
+    const auto index = repository.index();
     if (!index || index->entries.empty())
         throw StateError("nothing is staged");
     if (index->hasConflicts())
         throw StateError("cannot commit while the index has conflicts");
-    const auto merge = mergeHead();
+    const auto merge = mergeHead(repository);
     std::string text(message);
     if (isBlank(text))
-        text = mergeMessage().value_or("");
+        text = mergeMessage(repository).value_or("");
     if (isBlank(text))
         throw StateError("a commit message is required");
-    const auto identity = identityFromConfig();
+    const auto identity = identityFromConfig(repository.config());
     if (!identity)
         throw StateError("no user.name and user.email are configured for this repository");
-    const auto tree = writeTreeFromIndex();
-    const auto parent = headId();
-    if (!merge && parent && objects().readTyped<Commit>(*parent).tree == tree)
+    const auto tree = writeTreeFromIndex(repository);
+    const auto parent = headId(repository);
+    if (!merge && parent && repository.objects().readTyped<Commit>(*parent).tree == tree)
         throw StateError("nothing is staged");
     std::vector<ObjectId> parents;
     if (parent)
         parents.push_back(*parent);
     if (merge)
         parents.push_back(*merge);
-    const auto id = commitTree(*identity, text, std::move(parents),
+    const auto id = commitTree(repository, *identity, text, std::move(parents),
                                merge ? "commit (merge)" : "commit", tree, *identity);
     if (merge)
-        clearMergeState();
+        clearMergeState(repository);
     return id;
 }
 
-ObjectId Repository::commitTree(const Identity& author, std::string_view message,
-                                std::vector<ObjectId> parents, std::string_view reflogAction,
-                                const ObjectId& tree, const std::optional<Identity>& committer) {
+ObjectId commitTree(Repository& repository, const Identity& author, std::string_view message,
+                    std::vector<ObjectId> parents, std::string_view reflogAction,
+                    const ObjectId& tree, const std::optional<Identity>& committer) {
     std::string text(message);
     if (text.empty() || text.back() != '\n')
         text += '\n';
     const auto commit =
         Commit::build(author, committer.value_or(author), text, std::move(parents), tree);
-    const auto id = objects().write(commit);
-    const auto branch = refs().currentBranch();
-    refs().write(branch ? *branch : "HEAD", id, std::string(reflogAction) + ": " + summaryOf(text));
+    const auto id = repository.objects().write(commit);
+    const auto branch = repository.refs().currentBranch();
+    repository.refs().write(branch ? *branch : "HEAD", id, std::string(reflogAction) + ": " + summaryOf(text));
     return id;
 }
 
-std::optional<ObjectId> Repository::mergeHead() const {
-    const auto file = GitFs::instance().file(gitDir() / "MERGE_HEAD");
+std::optional<ObjectId> mergeHead(const Repository& repository) {
+    const auto file = GitFs::instance().file(repository.gitDir() / "MERGE_HEAD");
     if (!file.exists())
         return std::nullopt;
     const auto text = file.readAsString();
@@ -147,16 +147,16 @@ std::optional<ObjectId> Repository::mergeHead() const {
     return ObjectId::fromHex(std::string_view(&*start, std::size_t(end - start)));
 }
 
-std::optional<std::string> Repository::mergeMessage() const {
-    const auto file = GitFs::instance().file(gitDir() / "MERGE_MSG");
+std::optional<std::string> mergeMessage(const Repository& repository) {
+    const auto file = GitFs::instance().file(repository.gitDir() / "MERGE_MSG");
     if (!file.exists())
         return std::nullopt;
     return file.readAsString();
 }
 
-void Repository::clearMergeState() {
+void clearMergeState(Repository& repository) {
     for (const char* name : {"MERGE_HEAD", "MERGE_MSG", "MERGE_MODE"}) {
-        const auto file = GitFs::instance().file(gitDir() / name);
+        const auto file = GitFs::instance().file(repository.gitDir() / name);
         if (file.exists())
             file.remove();
     }

@@ -50,15 +50,15 @@ TEST_F(CommitTest, WriteTreeEqualsGits) {
     git(dir.path(), {"update-index", "--add", "--cacheinfo",
                      "160000,1111111111111111111111111111111111111111,sub/module"});
     auto repo = open(dir.path());
-    EXPECT_EQ(repo.writeTreeFromIndex().hex(), gitLine(dir.path(), {"write-tree"}));
+    EXPECT_EQ(writeTreeFromIndex(repo).hex(), gitLine(dir.path(), {"write-tree"}));
     git(dir.path(), {"fsck", "--no-progress", "--no-dangling"});
 }
 
 TEST_F(CommitTest, CommitsShowInGitLog) {
     writeFile(dir / "f.txt", "one\n");
     auto repo = open(dir.path());
-    repo.stage("f.txt");
-    const auto first = repo.commitIndex("  \nFirst line\n\nBody text");
+    git(dir.path(), {"add", "f.txt"});
+    const auto first = commitIndex(repo, "  \nFirst line\n\nBody text");
     EXPECT_EQ(gitLine(dir.path(), {"rev-parse", "HEAD"}), first.hex());
     EXPECT_EQ(gitLine(dir.path(), {"log", "--format=%an <%ae>|%cn|%s|%b|%P"}),
               "Ann Example <ann@example.com>|Ann Example|First line|Body text\n|");
@@ -66,12 +66,12 @@ TEST_F(CommitTest, CommitsShowInGitLog) {
     EXPECT_NE(raw.find("tree " + gitLine(dir.path(), {"write-tree"}) + "\n"), std::string::npos);
     EXPECT_TRUE(raw.ends_with("\n  \nFirst line\n\nBody text\n"));  // final line feed added
     EXPECT_EQ(gitLine(dir.path(), {"reflog", "-1", "--format=%gs"}), "commit: First line");
-    EXPECT_EQ(stateMessage([&] { repo.commitIndex("again"); }), "nothing is staged");
+    EXPECT_EQ(stateMessage([&] { commitIndex(repo, "again"); }), "nothing is staged");
 
     writeFile(dir / "f.txt", "two\n");
-    repo.stage("f.txt");
+    git(dir.path(), {"add", "f.txt"});
     const std::string longLine(130, 'x');
-    const auto second = repo.commitIndex(longLine);
+    const auto second = commitIndex(repo, longLine);
     EXPECT_EQ(gitLine(dir.path(), {"log", "-1", "--format=%P"}), first.hex());
     EXPECT_EQ(gitLine(dir.path(), {"reflog", "show", "-1", "--format=%gs", "main"}),
               "commit: " + longLine.substr(0, 120));
@@ -81,8 +81,8 @@ TEST_F(CommitTest, CommitsShowInGitLog) {
     // On a detached HEAD the commit moves HEAD itself.
     git(dir.path(), {"checkout", "-q", "--detach"});
     writeFile(dir / "g", "g\n");
-    repo.stage("g");
-    const auto detached = repo.commitIndex("detached");
+    git(dir.path(), {"add", "g"});
+    const auto detached = commitIndex(repo, "detached");
     EXPECT_EQ(gitLine(dir.path(), {"rev-parse", "HEAD"}), detached.hex());
     EXPECT_EQ(gitLine(dir.path(), {"rev-parse", "main"}), second.hex());
 }
@@ -99,39 +99,39 @@ TEST_F(CommitTest, MergeStateGivesSecondParentAndMessage) {
     writeFile(dir / ".git/MERGE_MSG", "Merge branch 'other'\n");
     writeFile(dir / ".git/MERGE_MODE", "");
     auto repo = open(dir.path());
-    EXPECT_EQ(repo.mergeHead()->hex(), other);
-    EXPECT_EQ(repo.mergeMessage(), "Merge branch 'other'\n");
+    EXPECT_EQ(mergeHead(repo)->hex(), other);
+    EXPECT_EQ(mergeMessage(repo), "Merge branch 'other'\n");
     // Same tree as HEAD, yet a merge is in progress: the commit is made.
-    const auto id = repo.commitIndex(" ");
+    const auto id = commitIndex(repo, " ");
     EXPECT_EQ(gitLine(dir.path(), {"log", "-1", "--format=%P|%s"}),
               base + " " + other + "|Merge branch 'other'");
     EXPECT_EQ(gitLine(dir.path(), {"reflog", "-1", "--format=%gs"}),
               "commit (merge): Merge branch 'other'");
     for (const char* name : {"MERGE_HEAD", "MERGE_MSG", "MERGE_MODE"})
         EXPECT_FALSE(fs::exists(dir / ".git" / name)) << name;
-    EXPECT_EQ(repo.mergeHead(), std::nullopt);
-    EXPECT_EQ(repo.mergeMessage(), std::nullopt);
+    EXPECT_EQ(mergeHead(repo), std::nullopt);
+    EXPECT_EQ(mergeMessage(repo), std::nullopt);
     EXPECT_EQ(gitLine(dir.path(), {"rev-parse", "HEAD"}), id.hex());
 }
 
 TEST_F(CommitTest, Refusals) {
     auto repo = open(dir.path());
-    EXPECT_EQ(stateMessage([&] { repo.writeTreeFromIndex(); }), "this repository has no index");
-    EXPECT_EQ(stateMessage([&] { repo.commitIndex("m"); }), "nothing is staged");
+    EXPECT_EQ(stateMessage([&] { writeTreeFromIndex(repo); }), "this repository has no index");
+    EXPECT_EQ(stateMessage([&] { commitIndex(repo, "m"); }), "nothing is staged");
     writeFile(dir / "f", "1\n");
-    repo.stage("f");
-    EXPECT_EQ(stateMessage([&] { repo.commitIndex(" \n"); }), "a commit message is required");
+    git(dir.path(), {"add", "f"});
+    EXPECT_EQ(stateMessage([&] { commitIndex(repo, " \n"); }), "a commit message is required");
     git(dir.path(), {"config", "--unset", "user.email"});
     repo.reloadConfig();
-    EXPECT_EQ(stateMessage([&] { repo.commitIndex("m"); }),
+    EXPECT_EQ(stateMessage([&] { commitIndex(repo, "m"); }),
               "no user.name and user.email are configured for this repository");
     auto index = *repo.index();
     index.entries[0].stage = MergeStage::ours;
     fs::remove(dir / ".git/index");
     index.writeTo(dir / ".git/index");
-    EXPECT_EQ(stateMessage([&] { repo.commitIndex("m"); }),
+    EXPECT_EQ(stateMessage([&] { commitIndex(repo, "m"); }),
               "cannot commit while the index has conflicts");
-    EXPECT_EQ(stateMessage([&] { repo.writeTreeFromIndex(); }),
+    EXPECT_EQ(stateMessage([&] { writeTreeFromIndex(repo); }),
               "cannot write a tree while the index has conflicts");
     EXPECT_FALSE(fs::exists(dir / ".git/refs/heads/main"));
 }

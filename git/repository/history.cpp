@@ -1,5 +1,3 @@
-// Repository operations on history: tree and blob diffs, the log,
-// ahead/behind counts, the mailmap, shallow commits and summaries.
 #include "git/repository/history.h"
 
 #include <algorithm>
@@ -8,8 +6,8 @@
 #include "git/fs/git_fs.h"
 #include "git/graph/graph_reader.h"
 #include "git/graph/reachable_count.h"
-#include "git/repository/commit_creation.h"
 #include "git/repository/repository.h"
+#include "git/repository/revision_resolver.h"
 
 namespace veltrin {
 
@@ -39,71 +37,56 @@ bool isBlank(std::string_view line) {
 
 }  // namespace
 
-std::pair<ObjectId, ObjectKind> peelToId(const Repository& repository, const ObjectId& id) {
-    ObjectId current = id;
-    // Tag chains longer than this are cycles in damaged data.
-    for (int depth = 0; depth < 1000; ++depth) {
-        auto raw = repository.objects().readRaw(current);
-        if (!raw)
-            throw MissingObjectException(current);
-        if (raw->kind != ObjectKind::tag)
-            return {current, raw->kind};
-        current = Tag::parse(raw->content).target;
-    }
-    throw FormatError("tag chain at " + id.hex() + " does not end");
+std::vector<DiffEntry> changesBetween(const Repository& repository,
+                                      const std::optional<ObjectId>& oldId, const ObjectId& newId) {
+    const auto oldTree = oldId ? treeIdOf(repository, *oldId) : std::nullopt;
+    return diffTrees(repository.objects(), oldTree, treeIdOf(repository, newId));
 }
 
-std::vector<DiffEntry> Repository::diff(const std::optional<ObjectId>& oldId,
-                                        const ObjectId& newId) const {
-    const auto oldTree = oldId ? treeIdOf(*this, *oldId) : std::nullopt;
-    return diffTrees(objects(), oldTree, treeIdOf(*this, newId));
-}
-
-std::vector<DiffEntry> Repository::changesIn(const ObjectId& id) const {
-    const auto [target, kind] = peelToId(*this, id);
+std::vector<DiffEntry> changesIn(const Repository& repository, const ObjectId& id) {
+    const auto [target, kind] = peelToId(repository, id);
     if (kind != ObjectKind::commit)
         return {};
-    const auto commit = objects().readTyped<Commit>(target);
+    const auto& objects = repository.objects();
+    const auto commit = objects.readTyped<Commit>(target);
     std::optional<ObjectId> parentTree;
     if (!commit.parents.empty())
-        parentTree = objects().readTyped<Commit>(commit.parents.front()).tree;
-    return diffTrees(objects(), parentTree, commit.tree);
+        parentTree = objects.readTyped<Commit>(commit.parents.front()).tree;
+    return diffTrees(objects, parentTree, commit.tree);
 }
 
-TextDiff Repository::diffBlobs(const std::optional<ObjectId>& oldId,
-                               const std::optional<ObjectId>& newId) const {
-    return diffText(blobBytes(*this, oldId), blobBytes(*this, newId));
+TextDiff diffBlobs(const Repository& repository, const std::optional<ObjectId>& oldId,
+                   const std::optional<ObjectId>& newId) {
+    return diffText(blobBytes(repository, oldId), blobBytes(repository, newId));
 }
 
-CommitLog Repository::log(std::optional<std::size_t> limit) const {
-    CommitLog log(objects(), limit);
-    const auto head = headId();
+CommitLog headLog(const Repository& repository, std::optional<std::size_t> limit) {
+    CommitLog log(repository.objects(), limit);
+    const auto head = headId(repository);
     if (!head)
         return log;
-    const auto [target, kind] = peelToId(*this, *head);
+    const auto [target, kind] = peelToId(repository, *head);
     if (kind == ObjectKind::commit)
-        log.start(*head, target, objects().readTyped<Commit>(target));
+        log.start(*head, target, repository.objects().readTyped<Commit>(target));
     return log;
 }
 
-std::optional<AheadBehind> Repository::countAheadBehind(const ObjectId& a, const ObjectId& b) {
+std::optional<AheadBehind> countAheadBehind(Repository& repository, const ObjectId& a,
+                                            const ObjectId& b) {
     if (a == b)
         return AheadBehind{};
-    if (commitGraph())
-        return countDivergence(*this, a, b);
-    return countAheadBehindBounded(objects(), a, b);
-}
-
-AheadBehind countDivergence(Repository& repository, const ObjectId& a, const ObjectId& b) {
-    GraphReader reader(repository.commitGraph(), repository.objects());
-    return countDivergence(reader, a, b);
+    if (const auto* graph = repository.commitGraph()) {
+        GraphReader reader(graph, repository.objects());
+        return countDivergence(reader, a, b);
+    }
+    return countAheadBehindBounded(repository.objects(), a, b);
 }
 
 std::uint64_t countReachable(const Repository& repository, const ObjectId& id) {
     const auto [target, kind] = peelToId(repository, id);
     if (kind != ObjectKind::commit)
         return 0;
-    const auto shallow = repository.shallowCommits();
+    const auto shallow = shallowCommits(repository);
     const CommitGraph* graph = shallow.empty() ? repository.commitGraph() : nullptr;
     return countReachable(graph, repository.objects(), target, shallow);
 }
@@ -120,7 +103,7 @@ Mailmap mailmapForRepository(Repository& repository) {
             return Mailmap::parse(file.readAsString());
     }
     if (const auto expression = config.get("mailmap.blob"); expression && !expression->empty()) {
-        if (const auto id = repository.resolve(*expression)) {
+        if (const auto id = resolveRevision(repository, *expression)) {
             if (auto raw = repository.objects().readRaw(*id); raw && raw->kind == ObjectKind::blob)
                 return Mailmap::parse(decodeUtf8Lossy(raw->content));
         }
@@ -128,9 +111,9 @@ Mailmap mailmapForRepository(Repository& repository) {
     return Mailmap();
 }
 
-std::set<ObjectId> Repository::shallowCommits() const {
+std::set<ObjectId> shallowCommits(const Repository& repository) {
     std::set<ObjectId> ids;
-    const auto file = GitFs::instance().file(commonDir() / "shallow");
+    const auto file = GitFs::instance().file(repository.commonDir() / "shallow");
     if (!file.exists())
         return ids;
     for (const auto& line : file.readAsLines()) {
@@ -147,9 +130,9 @@ std::set<ObjectId> Repository::shallowCommits() const {
     return ids;
 }
 
-void Repository::writeShallowCommits(const std::set<ObjectId>& ids) {
+void writeShallowCommits(Repository& repository, const std::set<ObjectId>& ids) {
     auto& files = GitFs::instance();
-    const auto file = files.file(commonDir() / "shallow");
+    const auto file = files.file(repository.commonDir() / "shallow");
     if (ids.empty()) {
         if (file.exists())
             file.remove();
@@ -160,7 +143,7 @@ void Repository::writeShallowCommits(const std::set<ObjectId>& ids) {
         text += id.hex() + "\n";
     // Written beside the file under an exclusively created name, then
     // renamed over it, so readers never see half a list.
-    const auto lock = files.file(commonDir() / "shallow.lock");
+    const auto lock = files.file(repository.commonDir() / "shallow.lock");
     lock.create();
     try {
         lock.writeAsBytes(text);
@@ -170,10 +153,6 @@ void Repository::writeShallowCommits(const std::set<ObjectId>& ids) {
             lock.remove();
         throw;
     }
-}
-
-std::string Repository::_summaryOf(std::string_view message) {
-    return summaryOf(message);
 }
 
 }  // namespace veltrin

@@ -1,43 +1,71 @@
-// History helpers of the repository facade that need more than one area:
-// the mailmap sources, and the divergence walk and the reachable count over
-// a repository's graph.
+// History operations over a repository: tree and blob differences, the log
+// from HEAD, ahead/behind and reachable counts, the mailmap sources and the
+// shallow-commit list.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <utility>
+#include <optional>
+#include <set>
+#include <vector>
 
+#include "git/diff/text_diff.h"
+#include "git/diff/tree_diff.h"
+#include "git/graph/commit_log.h"
 #include "git/graph/divergence.h"
-
 #include "git/objects/object_id.h"
-#include "git/objects/object_kind.h"
 #include "git/refs/mailmap.h"
 
 namespace veltrin {
 
 class Repository;
 
-// The first source that exists, used alone: ".mailmap" at the top of the
-// work tree, the file named by "mailmap.file", the blob named by the
-// revision "mailmap.blob"; otherwise an empty mailmap.
-Mailmap mailmapForRepository(Repository& repository);
+// The paths that differ between the trees of `oldId` and `newId` (each a
+// tree, a commit or a tag chain ending in one; an absent `oldId` or one
+// naming neither stands for no tree) with renames paired.
+std::vector<DiffEntry> changesBetween(const Repository& repository,
+                                      const std::optional<ObjectId>& oldId, const ObjectId& newId);
 
-// The divergence walk with a reader over the repository's commit graph
-// (objects for commits the graph lacks).
-AheadBehind countDivergence(Repository& repository, const ObjectId& a, const ObjectId& b);
+// The changes of the commit `id` names (tags peeled) against its first
+// parent (everything added for a root commit); empty for a non-commit.
+std::vector<DiffEntry> changesIn(const Repository& repository, const ObjectId& id);
+
+// The text diff of two blobs; an absent id stands for empty content.
+TextDiff diffBlobs(const Repository& repository, const std::optional<ObjectId>& oldId,
+                   const std::optional<ObjectId>& newId);
+
+// The commits reachable from HEAD, newest committer time first, read
+// lazily; empty when HEAD is unborn. Must not outlive the repository.
+CommitLog headLog(const Repository& repository, std::optional<std::size_t> limit = std::nullopt);
+
+// Commits reachable from `a` and not `b` (ahead) and the reverse: over the
+// commit graph when there is a commit-graph file, else by full ancestor
+// sets, abandoned (nothing) beyond 250000 ids per side.
+std::optional<AheadBehind> countAheadBehind(Repository& repository, const ObjectId& a,
+                                            const ObjectId& b);
 
 // `git rev-list --count`'s answer for `id` (tags peeled; 0 when `id`
 // names no commit): the commits reachable from it, each once, by the walk
-// of Repository.log, except that the commits of shallowCommits() are
-// boundaries whose parents are not followed, as git treats them (the log
-// follows parents whose objects are present). Commits held by the
-// commit-graph file are counted from its records without reading their
-// objects; in a shallow repository the graph is not used, as in git.
+// of headLog, except that the commits of shallowCommits() are boundaries
+// whose parents are not followed, as git treats them (the log follows
+// parents whose objects are present). Commits held by the commit-graph
+// file are counted from its records without reading their objects; in a
+// shallow repository the graph is not used, as in git.
 // MissingObjectException when an object on the way to the start is
 // missing; FormatError for damaged commits or graph records.
 std::uint64_t countReachable(const Repository& repository, const ObjectId& id);
 
-// `id` with tags followed to the object they finally name: its id and
-// kind. MissingObjectException when an object on the way is missing.
-std::pair<ObjectId, ObjectKind> peelToId(const Repository& repository, const ObjectId& id);
+// The first source that exists, used alone: ".mailmap" at the top of the
+// work tree, the file named by "mailmap.file", the blob named by the
+// revision "mailmap.blob"; otherwise an empty mailmap. Repository::mailmap
+// keeps the answer.
+Mailmap mailmapForRepository(Repository& repository);
+
+// The ids of <commonDir>/shallow (malformed lines ignored); empty when
+// there is no such file.
+std::set<ObjectId> shallowCommits(const Repository& repository);
+
+// Writes the ids sorted, one per line; an empty set deletes the file.
+void writeShallowCommits(Repository& repository, const std::set<ObjectId>& ids);
 
 }  // namespace veltrin

@@ -10,6 +10,7 @@
 #include "git/repository/blame.h"
 #include "git/repository/history.h"
 #include "git/repository/repository.h"
+#include "git/repository/revision_resolver.h"
 #include "git/testing/git_peer.h"
 #include "git/testing/temp_dir.h"
 
@@ -72,7 +73,7 @@ protected:
 
     std::string ourLog(std::optional<std::size_t> limit = std::nullopt) {
         auto repo = open();
-        auto log = repo.log(limit);
+        auto log = headLog(repo, limit);
         std::string out;
         while (auto entry = log.next())
             out += entry->id.hex() + "\n";
@@ -88,9 +89,9 @@ protected:
         std::string out;
         for (const auto& pair : pairs) {
             const auto dots = pair.find("...");
-            const auto a = *repo.resolve(pair.substr(0, dots));
-            const auto b = *repo.resolve(pair.substr(dots + 3));
-            const auto counts = repo.countAheadBehind(a, b);
+            const auto a = *resolveRevision(repo, pair.substr(0, dots));
+            const auto b = *resolveRevision(repo, pair.substr(dots + 3));
+            const auto counts = countAheadBehind(repo, a, b);
             out += counts ? std::to_string(counts->ahead) + "\t" + std::to_string(counts->behind)
                           : "none";
             out += "\n";
@@ -141,7 +142,7 @@ TEST_F(HistoryInterop, DivergenceWithAndWithoutGraphMatchesGit) {
 
 TEST_F(HistoryInterop, BoundedCountGivesUpBeyondItsLimit) {
     auto repo = open();
-    const auto a = *repo.resolve("main"), b = *repo.resolve("side~1");
+    const auto a = *resolveRevision(repo, "main"), b = *resolveRevision(repo, "side~1");
     EXPECT_TRUE(countAheadBehindBounded(repo.objects(), a, b, 8));
     EXPECT_EQ(countAheadBehindBounded(repo.objects(), a, b, 7), std::nullopt);
 }
@@ -151,7 +152,7 @@ TEST_F(HistoryInterop, TreeDiffMatchesGitDiffTree) {
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
              {"main~3", "main"}, {"main~2", "side"}, {"main~4", "main~1"}}) {
         std::string ours;
-        for (const auto& entry : repo.diff(repo.resolve(from), *repo.resolve(to))) {
+        for (const auto& entry : changesBetween(repo, resolveRevision(repo, from), *resolveRevision(repo, to))) {
             const char letter[] = {'A', 'D', 'M', 'T', 'R'};
             ours += std::string(1, letter[int(entry.kind)]);
             if (entry.kind == ChangeKind::renamed)
@@ -168,7 +169,7 @@ TEST_F(HistoryInterop, TreeDiffMatchesGitDiffTree) {
         EXPECT_EQ(ours, theirs) << from << " " << to;
     }
     // A root commit's changes are all additions.
-    const auto root = repo.changesIn(*repo.resolve("main~5"));
+    const auto root = changesIn(repo, *resolveRevision(repo, "main~5"));
     ASSERT_EQ(root.size(), 1u);
     EXPECT_EQ(root[0].toString(), "A  story.txt");
 }
@@ -214,15 +215,15 @@ TEST(ShallowCommits, ReadsValidIdsAndRemovesTheFileWhenEmpty) {
     testing::TempDir dir;
     testing::gitInit(dir.path());
     auto repo = *Repository::discover(dir.path());
-    EXPECT_TRUE(repo.shallowCommits().empty());
+    EXPECT_TRUE(shallowCommits(repo).empty());
     const std::string a(40, 'a'), b = "0123456789012345678901234567890123456789";
     testing::writeFile(dir / ".git/shallow", a + "\n\n  " + b + "  \nnot an id\n" +
                                                  std::string(39, 'c') + "\n" +
                                                  std::string(40, 'z') + "\n");
-    EXPECT_EQ(repo.shallowCommits(), (std::set{ObjectId::fromHex(a), ObjectId::fromHex(b)}));
-    repo.writeShallowCommits({ObjectId::fromHex(a), ObjectId::fromHex(b)});
+    EXPECT_EQ(shallowCommits(repo), (std::set{ObjectId::fromHex(a), ObjectId::fromHex(b)}));
+    writeShallowCommits(repo, {ObjectId::fromHex(a), ObjectId::fromHex(b)});
     EXPECT_EQ(testing::readFile(dir / ".git/shallow"), b + "\n" + a + "\n");
-    repo.writeShallowCommits({});
+    writeShallowCommits(repo, {});
     EXPECT_FALSE(std::filesystem::exists(dir / ".git/shallow"));
 }
 

@@ -7,6 +7,7 @@
 #include "git/refs/ref_name.h"
 #include "git/repository/history.h"
 #include "git/repository/repository_layout.h"
+#include "git/repository/user_identity.h"
 #include "git/worktree/attributes.h"
 
 namespace veltrin {
@@ -40,24 +41,13 @@ struct Repository::State {
             config = GitConfig::forRepository(commonDir, gitDir, env);
         return *config;
     }
-
-    std::optional<Identity> identity(std::optional<ZonedTime> at) {
-        const auto& settings = mergedConfig();
-        auto name = settings.get("user.name");
-        auto email = settings.get("user.email");
-        if (!name || name->empty() || !email || email->empty())
-            return std::nullopt;
-        const auto time = at.value_or(ZonedTime::now());
-        return Identity{std::move(*name), std::move(*email),
-                        time.instant.time_since_epoch().count(), formatTimezoneOffset(time.offset)};
-    }
 };
 
 Repository::Repository(std::unique_ptr<State> state) : state_(std::move(state)) {
     // The state stays where it is when the Repository moves, so the
     // reference store may keep a pointer to it.
     state_->refs.setIdentitySource(
-        [state = state_.get()] { return state->identity(std::nullopt); });
+        [state = state_.get()] { return identityFromConfig(state->mergedConfig()); });
 }
 
 Repository::Repository(Repository&&) noexcept = default;
@@ -127,17 +117,6 @@ std::optional<GitIndex> Repository::index() const {
     return GitIndex::open(state_->gitDir / "index");
 }
 
-std::optional<ObjectId> Repository::headId() const {
-    return state_->refs.resolve("HEAD");
-}
-
-std::optional<Commit> Repository::headCommit() const {
-    const auto id = headId();
-    if (!id)
-        return std::nullopt;
-    return state_->objects.readTyped<Commit>(*id);
-}
-
 const Attributes& Repository::attributes() {
     if (!state_->attributes) {
         if (!state_->workTree) {
@@ -168,10 +147,6 @@ const Mailmap& Repository::mailmap() {
 void Repository::reloadConfig() {
     state_->config.reset();
     state_->attributes.reset();
-}
-
-std::optional<Identity> Repository::identityFromConfig(std::optional<ZonedTime> at) {
-    return state_->identity(at);
 }
 
 void Repository::close() {

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "git/base/errors.h"
+#include "git/repository/revision_resolver.h"
+#include "git/repository/user_identity.h"
 #include "git/testing/git_peer.h"
 #include "git/testing/temp_dir.h"
 #include "git/worktree/attributes.h"
@@ -48,8 +50,8 @@ TEST_F(RepositoryTest, DiscoversFromNestedFolders) {
     EXPECT_EQ(repo->gitDir(), top / ".git");
     EXPECT_EQ(repo->commonDir(), top / ".git");
     EXPECT_EQ(repo->workTree(), top);
-    EXPECT_EQ(repo->headId()->hex(), gitLine(top, {"rev-parse", "HEAD"}));
-    EXPECT_EQ(repo->headCommit()->message, "one\n");
+    EXPECT_EQ(headId(*repo)->hex(), gitLine(top, {"rev-parse", "HEAD"}));
+    EXPECT_EQ(headCommit(*repo)->message, "one\n");
     EXPECT_EQ(repo->index()->entries.size(), 1u);
     // Relative paths are taken against the current directory.
     const auto previous = fs::current_path();
@@ -125,7 +127,7 @@ TEST_F(RepositoryTest, BareRepository) {
         EXPECT_TRUE(repo->attributes().rules().empty());
         EXPECT_EQ(repo->attributes().coreAutocrlf(), "false");
         EXPECT_EQ(repo->attributes().coreEol(), "native");
-        EXPECT_FALSE(repo->headId());
+        EXPECT_FALSE(headId(*repo));
     }
 }
 
@@ -144,14 +146,14 @@ TEST_F(RepositoryTest, InitIsAcceptedByGit) {
     EXPECT_EQ(testing::readFile(dir / ".git/HEAD"), "ref: refs/heads/trunk\n");
     EXPECT_EQ(testing::readFile(dir / ".git/config"),
               "[core]\n\trepositoryformatversion = 0\n\tfilemode = false\n\tbare = false\n");
-    EXPECT_FALSE(repo.headId());
+    EXPECT_FALSE(headId(repo));
     EXPECT_EQ(repo.workTree(), dir);
     EXPECT_EQ(gitLine(dir, {"rev-parse", "--git-dir"}), ".git");
     EXPECT_EQ(git(dir, {"status", "--porcelain", "--branch"}), "## No commits yet on trunk\n");
     commit(dir, "first");
     const auto fsck = testing::runProcess(dir, "git", {"fsck", "--no-progress"});
     EXPECT_EQ(fsck.status, 0) << fsck.err;
-    EXPECT_EQ(repo.headId()->hex(), gitLine(dir, {"rev-parse", "HEAD"}));
+    EXPECT_EQ(headId(repo)->hex(), gitLine(dir, {"rev-parse", "HEAD"}));
 }
 
 TEST_F(RepositoryTest, InitRefusesAnUnsafeBranchName) {
@@ -164,18 +166,18 @@ TEST_F(RepositoryTest, InitRefusesAnUnsafeBranchName) {
 TEST_F(RepositoryTest, IdentityAndReflogsFromConfiguration) {
     const auto dir = temp / "who";
     auto repo = Repository::init(dir, "main", isolated());
-    EXPECT_FALSE(repo.identityFromConfig());
+    EXPECT_FALSE(identityFromConfig(repo.config()));
     writeFile(dir / ".git/config",
               testing::readFile(dir / ".git/config") + "[user]\n\tname = Ann\n\temail =\n");
     repo.reloadConfig();
-    EXPECT_FALSE(repo.identityFromConfig());
+    EXPECT_FALSE(identityFromConfig(repo.config()));
     writeFile(dir / ".git/config", testing::readFile(dir / ".git/config") + "\temail = a@x\n");
-    EXPECT_FALSE(repo.identityFromConfig());  // cached until reloadConfig
+    EXPECT_FALSE(identityFromConfig(repo.config()));  // cached until reloadConfig
     repo.reloadConfig();
-    const auto utc = repo.identityFromConfig(
+    const auto utc = identityFromConfig(repo.config(), 
         ZonedTime::utc(std::chrono::sys_seconds{std::chrono::seconds{1700000000}}));
     EXPECT_EQ(utc, (Identity{"Ann", "a@x", 1700000000, "+0000"}));
-    const auto east = repo.identityFromConfig(
+    const auto east = identityFromConfig(repo.config(), 
         ZonedTime{std::chrono::sys_seconds{std::chrono::seconds{5}}, std::chrono::minutes{330}});
     EXPECT_EQ(east->timezoneOffset, "+0530");
 
@@ -185,7 +187,7 @@ TEST_F(RepositoryTest, IdentityAndReflogsFromConfiguration) {
     repo.refs().write("refs/heads/main", commit, "commit (initial): first");
     EXPECT_EQ(gitLine(dir, {"reflog", "show", "--format=%gn %gs", "HEAD"}),
               "Ann commit (initial): first");
-    EXPECT_EQ(repo.headCommit()->message, "first\n");
+    EXPECT_EQ(headCommit(repo)->message, "first\n");
     repo.close();
 }
 

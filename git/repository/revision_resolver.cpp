@@ -7,10 +7,12 @@
 #include <unordered_set>
 #include <vector>
 
+#include "git/base/errors.h"
 #include "git/base/utf8.h"
 #include "git/graph/commit_graph.h"
 #include "git/graph/walk_objects.h"
 #include "git/index/git_index.h"
+#include "git/objects/missing_object_exception.h"
 #include "git/refs/reflog.h"
 #include "git/repository/repository.h"
 
@@ -286,7 +288,7 @@ std::optional<ObjectId> resolveInside(const Repository& repository, std::string_
 std::optional<ObjectId> resolveByMessage(const Repository& repository, std::string_view text) {
     if (text.empty())
         return std::nullopt;
-    const auto head = repository.headId();
+    const auto head = headId(repository);
     if (!head)
         return std::nullopt;
     struct Queued {
@@ -364,12 +366,33 @@ std::optional<ObjectId> resolveRevision(const Repository& repository, std::strin
     return applySuffixes(repository, *start, expression.substr(cut));
 }
 
-std::unique_ptr<GitObject> peelObject(const Repository& repository, const ObjectId& id) {
-    return peelWithId(repository, id).object;
+std::optional<ObjectId> headId(const Repository& repository) {
+    return repository.refs().resolve("HEAD");
+}
+
+std::optional<Commit> headCommit(const Repository& repository) {
+    const auto id = headId(repository);
+    if (!id)
+        return std::nullopt;
+    return repository.objects().readTyped<Commit>(*id);
+}
+
+std::pair<ObjectId, ObjectKind> peelToId(const Repository& repository, const ObjectId& id) {
+    ObjectId current = id;
+    // Tag chains longer than this are cycles in damaged data.
+    for (int depth = 0; depth < 1000; ++depth) {
+        auto raw = repository.objects().readRaw(current);
+        if (!raw)
+            throw MissingObjectException(current);
+        if (raw->kind != ObjectKind::tag)
+            return {current, raw->kind};
+        current = Tag::parse(raw->content).target;
+    }
+    throw FormatError("tag chain at " + id.hex() + " does not end");
 }
 
 std::optional<Tree> treeOfObject(const Repository& repository, const ObjectId& id) {
-    auto object = peelObject(repository, id);
+    auto object = peelWithId(repository, id).object;
     if (auto* tree = dynamic_cast<Tree*>(object.get()))
         return std::move(*tree);
     if (auto* commit = dynamic_cast<Commit*>(object.get()))
@@ -442,35 +465,9 @@ std::string describeHeadPositionOf(const Repository& repository) {
     constexpr std::string_view heads = "refs/heads/";
     if (auto branch = repository.refs().currentBranch(); branch && branch->rfind(heads, 0) == 0)
         return branch->substr(heads.size());
-    if (auto id = repository.headId())
+    if (auto id = headId(repository))
         return id->hex();
     return "an unborn branch";
-}
-
-}  // namespace veltrin
-
-namespace veltrin {
-
-std::optional<ObjectId> Repository::resolve(std::string_view expression) const {
-    return resolveRevision(*this, expression);
-}
-std::unique_ptr<GitObject> Repository::peel(const ObjectId& id) const {
-    return peelObject(*this, id);
-}
-std::optional<Tree> Repository::treeOf(const ObjectId& id) const {
-    return treeOfObject(*this, id);
-}
-std::optional<TreeEntry> Repository::lookup(const Tree& tree, std::string_view path) const {
-    return lookupInTree(*this, tree, path);
-}
-std::optional<Bytes> Repository::readFile(std::string_view path, std::string_view revision) const {
-    return readFileAt(*this, path, revision);
-}
-std::optional<std::string> Repository::branchNamed(std::string_view name) const {
-    return branchNamedIn(*this, name);
-}
-std::string Repository::describeHeadPosition() const {
-    return describeHeadPositionOf(*this);
 }
 
 }  // namespace veltrin

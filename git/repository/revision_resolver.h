@@ -1,5 +1,6 @@
 // Revision expressions: the text a user types to name an object, turned into
-// an object id, and the walks from an id to a tree or to one entry of it.
+// an object id; what HEAD names; and the walks from an id to a tree or to
+// one entry of it.
 //
 // Accepted forms, decided in this order:
 //   ""                  nothing
@@ -20,13 +21,14 @@
 // fails. Nothing is cached between calls.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "git/objects/git_object.h"
 #include "git/objects/object_id.h"
+#include "git/objects/object_kind.h"
 
 namespace veltrin {
 
@@ -35,9 +37,18 @@ class Repository;
 // The id named by `expression`, or nothing.
 std::optional<ObjectId> resolveRevision(const Repository& repository, std::string_view expression);
 
-// The object at `id` with tags followed to a non-tag. MissingObjectException
-// when `id` or a tag's target is not in the store.
-std::unique_ptr<GitObject> peelObject(const Repository& repository, const ObjectId& id);
+// The id HEAD finally points to; nothing when HEAD is unborn.
+std::optional<ObjectId> headId(const Repository& repository);
+
+// The commit at `headId`; nothing when unborn. FormatError when HEAD names
+// something other than a commit, MissingObjectException when the object is
+// not here.
+std::optional<Commit> headCommit(const Repository& repository);
+
+// `id` with tags followed to the object they finally name: its id and
+// kind. MissingObjectException when an object on the way is missing;
+// FormatError for a chain of tags that does not end.
+std::pair<ObjectId, ObjectKind> peelToId(const Repository& repository, const ObjectId& id);
 
 // The tree of `id`: a tree itself, a commit's tree (tags peeled first);
 // nothing for a blob.

@@ -190,7 +190,7 @@ TEST_F(RevisionFixture, AgreesWithGitRevParse) {
                                            "refs/heads",
                                            "abc"};
     for (const auto& expression : same) {
-        const auto ours = repo.resolve(expression);
+        const auto ours = resolveRevision(repo, expression);
         const auto theirs = gitRevParse(dir(), expression);
         EXPECT_EQ(ours ? std::optional<std::string>(ours->hex()) : std::nullopt, theirs)
             << "expression: \"" << expression << "\"";
@@ -221,7 +221,7 @@ TEST_F(RevisionFixture, DiffersFromGitWhereTheRulesSaySo) {
         {upper, "HEAD", "upper-case digits are accepted as an abbreviation"},
     };
     for (const auto& c : cases) {
-        const auto ours = repo.resolve(c.expression);
+        const auto ours = resolveRevision(repo, c.expression);
         const auto expected = c.ours ? gitRevParse(dir(), *c.ours) : std::nullopt;
         EXPECT_EQ(ours ? std::optional<std::string>(ours->hex()) : std::nullopt, expected)
             << c.expression << " (" << c.reason << ")";
@@ -230,27 +230,28 @@ TEST_F(RevisionFixture, DiffersFromGitWhereTheRulesSaySo) {
 
 TEST_F(RevisionFixture, ReadsFilesAndWalksTrees) {
     auto repo = open();
-    EXPECT_EQ(repo.readFile("src/main.c", "HEAD"), std::optional<Bytes>("add main and fix typo\n"));
-    EXPECT_EQ(repo.readFile("src//main.c/", "v1-outer"),
+    EXPECT_EQ(readFileAt(repo, "src/main.c", "HEAD"), std::optional<Bytes>("add main and fix typo\n"));
+    EXPECT_EQ(readFileAt(repo, "src//main.c/", "v1-outer"),
               std::optional<Bytes>("add main and fix typo\n"));
-    EXPECT_EQ(repo.readFile("src", "HEAD"), std::nullopt);
-    EXPECT_EQ(repo.readFile("side.txt", "HEAD~3"), std::nullopt);
-    EXPECT_EQ(repo.readFile("a.txt", "no-such-rev"), std::nullopt);
+    EXPECT_EQ(readFileAt(repo, "src", "HEAD"), std::nullopt);
+    EXPECT_EQ(readFileAt(repo, "side.txt", "HEAD~3"), std::nullopt);
+    EXPECT_EQ(readFileAt(repo, "a.txt", "no-such-rev"), std::nullopt);
     // A blob has no tree.
-    EXPECT_EQ(repo.readFile("a.txt", "HEAD:a.txt"), std::nullopt);
+    EXPECT_EQ(readFileAt(repo, "a.txt", "HEAD:a.txt"), std::nullopt);
 
-    const auto tree = repo.treeOf(*repo.resolve("v1-outer"));
+    const auto tree = treeOfObject(repo, *resolveRevision(repo, "v1-outer"));
     ASSERT_TRUE(tree);
     EXPECT_EQ(tree->id().hex(), gitLine(dir(), {"rev-parse", "HEAD^{tree}"}));
-    EXPECT_FALSE(repo.lookup(*tree, ""));
-    EXPECT_FALSE(repo.lookup(*tree, "a.txt/x"));
-    EXPECT_EQ(repo.lookup(*tree, "/src/main.c")->id.hex(),
+    EXPECT_FALSE(lookupInTree(repo, *tree, ""));
+    EXPECT_FALSE(lookupInTree(repo, *tree, "a.txt/x"));
+    EXPECT_EQ(lookupInTree(repo, *tree, "/src/main.c")->id.hex(),
               gitLine(dir(), {"rev-parse", "HEAD:src/main.c"}));
-    EXPECT_EQ(repo.lookup(*tree, "src")->mode, FileMode::tree);
+    EXPECT_EQ(lookupInTree(repo, *tree, "src")->mode, FileMode::tree);
 
-    const auto peeled = repo.peel(*repo.resolve("v1-outer"));
-    EXPECT_EQ(peeled->kind(), ObjectKind::commit);
-    EXPECT_THROW(repo.peel(ObjectId::fromHex(std::string(40, '2'))), MissingObjectException);
+    const auto [peeled, kind] = peelToId(repo, *resolveRevision(repo, "v1-outer"));
+    EXPECT_EQ(kind, ObjectKind::commit);
+    EXPECT_EQ(peeled.hex(), gitLine(dir(), {"rev-parse", "v1-outer^{commit}"}));
+    EXPECT_THROW(peelToId(repo, ObjectId::fromHex(std::string(40, '2'))), MissingObjectException);
 }
 
 TEST(RevisionHelpers, BranchNamesAndHeadPosition) {
@@ -258,22 +259,22 @@ TEST(RevisionHelpers, BranchNamesAndHeadPosition) {
     const auto dir = temp / "repo";
     testing::gitInit(dir);
     auto repo = Repository::at(dir / ".git", dir, isolated());
-    EXPECT_EQ(repo.describeHeadPosition(), "main");  // unborn, but symbolic
+    EXPECT_EQ(describeHeadPositionOf(repo), "main");  // unborn, but symbolic
     writeFile(dir / "f", "x\n");
     git(dir, {"add", "f"});
     git(dir, {"commit", "-q", "-m", "one"});
     git(dir, {"branch", "topic"});
     git(dir, {"tag", "t1"});
-    EXPECT_EQ(repo.branchNamed("topic"), std::optional<std::string>("refs/heads/topic"));
-    EXPECT_EQ(repo.branchNamed("refs/heads/topic"), std::optional<std::string>("refs/heads/topic"));
-    EXPECT_EQ(repo.branchNamed("t1"), std::nullopt);
-    EXPECT_EQ(repo.branchNamed("refs/tags/t1"), std::nullopt);
-    EXPECT_EQ(repo.branchNamed("nope"), std::nullopt);
-    EXPECT_EQ(repo.describeHeadPosition(), "main");
+    EXPECT_EQ(branchNamedIn(repo, "topic"), std::optional<std::string>("refs/heads/topic"));
+    EXPECT_EQ(branchNamedIn(repo, "refs/heads/topic"), std::optional<std::string>("refs/heads/topic"));
+    EXPECT_EQ(branchNamedIn(repo, "t1"), std::nullopt);
+    EXPECT_EQ(branchNamedIn(repo, "refs/tags/t1"), std::nullopt);
+    EXPECT_EQ(branchNamedIn(repo, "nope"), std::nullopt);
+    EXPECT_EQ(describeHeadPositionOf(repo), "main");
     git(dir, {"checkout", "-q", "--detach"});
-    EXPECT_EQ(repo.describeHeadPosition(), gitLine(dir, {"rev-parse", "HEAD"}));
+    EXPECT_EQ(describeHeadPositionOf(repo), gitLine(dir, {"rev-parse", "HEAD"}));
     writeFile(dir / ".git/HEAD", "ref: refs/remotes/origin/gone\n");
-    EXPECT_EQ(repo.describeHeadPosition(), "an unborn branch");
+    EXPECT_EQ(describeHeadPositionOf(repo), "an unborn branch");
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
-// FileState: the state of one path as the user interface shows it, with its
-// one-character label, whether the tree pane marks it, and the severity
+// FileState: the state of one path as status sees it, and the severity
 // order used to roll the states of many paths up into one (a folder shows
-// its most severe descendant).
+// its most severe descendant). How the views label and mark each state is
+// theirs (app/ui/common/file_state_label.h).
 #pragma once
 
 #include <optional>
-#include <string_view>
 
 #include "git/objects/change_kind.h"
 
@@ -24,10 +23,6 @@ enum class FileState {
     conflicted,
 };
 
-// "" for clean; "M", "A", "D", "R", "T", "?", "U", "!" for the others.
-std::string_view label(FileState state);
-// Whether the tree pane shows the label: every state but clean and ignored.
-bool marked(FileState state);
 // The more severe of the two.
 FileState moreSevere(FileState a, FileState b);
 // none → clean, added → added, deleted → deleted, modified → modified,

@@ -1,4 +1,4 @@
-// FileState labels, marks, severity and the mapping from change kinds.
+// FileState severity and the mapping from change kinds.
 #include "git/worktree/file_state.h"
 
 #include <gtest/gtest.h>
@@ -6,27 +6,16 @@
 namespace veltrin {
 namespace {
 
-TEST(FileState, LabelsMarksAndSeverity) {
-    struct Case {
-        FileState state;
-        std::string_view label;
-        bool marked;
-    };
+TEST(FileState, Severity) {
     // Least to most severe.
-    const Case cases[] = {
-        {FileState::clean, "", false},      {FileState::ignored, "!", false},
-        {FileState::untracked, "?", true},  {FileState::typechange, "T", true},
-        {FileState::renamed, "R", true},    {FileState::added, "A", true},
-        {FileState::deleted, "D", true},    {FileState::modified, "M", true},
-        {FileState::conflicted, "U", true},
+    const FileState states[] = {
+        FileState::clean,   FileState::ignored, FileState::untracked,
+        FileState::typechange, FileState::renamed, FileState::added,
+        FileState::deleted, FileState::modified, FileState::conflicted,
     };
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_EQ(label(cases[i].state), cases[i].label);
-        EXPECT_EQ(marked(cases[i].state), cases[i].marked);
-        if (i > 0) {
-            EXPECT_EQ(moreSevere(cases[i - 1].state, cases[i].state), cases[i].state);
-            EXPECT_EQ(moreSevere(cases[i].state, cases[i - 1].state), cases[i].state);
-        }
+    for (std::size_t i = 1; i < std::size(states); ++i) {
+        EXPECT_EQ(moreSevere(states[i - 1], states[i]), states[i]);
+        EXPECT_EQ(moreSevere(states[i], states[i - 1]), states[i]);
     }
 }
 

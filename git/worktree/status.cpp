@@ -21,6 +21,7 @@
 #include "git/objects/sha1.h"
 #include "git/repository/repository.h"
 #include "git/repository/repository_layout.h"
+#include "git/repository/revision_resolver.h"
 #include "git/worktree/attributes.h"
 #include "git/worktree/ignore_rules.h"
 
@@ -452,7 +453,7 @@ bool submoduleDiffers(const fs::path& folder, const ObjectId& recorded, int dept
     if (!gitDir || !looksLikeGitDirectory(*gitDir))
         return false;
     auto sub = Repository::at(*gitDir, folder);
-    const auto head = sub.headId();
+    const auto head = headId(sub);
     if (!head || *head != recorded)
         return true;
     if (depth > 8)
@@ -780,7 +781,7 @@ RepositoryStatus computeStatus(Repository& repository, bool includeUntracked, in
     std::vector<char> settled(indexSide.size(), 0);
     std::vector<FlatEntry> head;
     if (const auto headId = repository.refs().resolve("HEAD")) {
-        if (const auto tree = repository.treeOf(*headId)) {
+        if (const auto tree = treeOfObject(repository, *headId)) {
             IndexTrees indexTrees;
             ObjectId rootId;
             const bool haveTrees = indexInOrder && buildIndexTree(indexSide, 0, indexSide.size(), 0,
@@ -989,10 +990,6 @@ RepositoryStatus computeStatus(Repository& repository, bool includeUntracked, in
 
 RepositoryStatus statusOf(Repository& repository, bool includeUntracked) {
     return computeStatus(repository, includeUntracked, 0);
-}
-
-RepositoryStatus Repository::status() {
-    return statusOf(*this, true);
 }
 
 }  // namespace veltrin

@@ -7,9 +7,6 @@
 // otherwise it is read, converted to LF when the attributes say so, and
 // hashed. Untracked folders without tracked content come as one entry
 // ending in "/". Renames are never paired.
-//
-// Lives in its own library (veltrin::git_status) above the repository
-// facade; `Repository::status` is defined here.
 #pragma once
 
 #include <optional>

@@ -365,7 +365,7 @@ TEST(Status, ConflictedPathIsNotUntracked) {
         "100644 " + one + " 2\tboth.txt\n100644 " + one + " 3\tboth.txt\n");
     writeFile(dir / "both.txt", "merged?\n");
     auto repo = Repository::at(dir / ".git", dir, isolated());
-    const auto status = repo.status();
+    const auto status = statusOf(repo);
     ASSERT_EQ(status.entries.size(), 1u);
     EXPECT_EQ(status.entries[0].toString(), "UU both.txt");
     EXPECT_TRUE(status.untracked().empty());

@@ -1,6 +1,7 @@
 // add PATH...: stages each file, or every file not ignored below each
 // folder, with Repository::stage. A path with no file is dropped from the
 // index (as git add does for a deleted tracked file).
+#include "git/worktree/staging.h"
 #include "tools/veltrin-git/commands.h"
 #include "tools/veltrin-git/work_tree_paths.h"
 
@@ -14,7 +15,7 @@ int addCommand(CommandContext& context) {
     for (const auto& arg : context.args)
         paths.push_back(workTreePath(repo, context, arg));
     for (const auto& path : paths)
-        repo.stage(path);
+        stage(repo, path);
     return 0;
 }
 

@@ -13,7 +13,7 @@ int commitCommand(CommandContext& context) {
     if (context.args.size() != 2 || context.args[0] != "-m")
         throw UsageError("");
     auto repo = openRepository(context);
-    const auto id = repo.commitIndex(context.args[1]);
+    const auto id = commitIndex(repo, context.args[1]);
     const auto branch = repo.refs().currentBranch();
     std::string where = "HEAD";
     if (branch)

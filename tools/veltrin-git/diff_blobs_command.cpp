@@ -5,7 +5,9 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "git/repository/history.h"
 #include "git/repository/repository.h"
+#include "git/repository/revision_resolver.h"
 #include "tools/veltrin-git/commands.h"
 
 namespace veltrin::tool {
@@ -18,11 +20,11 @@ int diffBlobsCommand(CommandContext& context) {
         throw std::runtime_error("not a git repository (or any of the parent directories): .git");
     std::optional<ObjectId> ids[2];
     for (int i = 0; i < 2; ++i) {
-        ids[i] = repo->resolve(context.args[std::size_t(i)]);
+        ids[i] = resolveRevision(*repo, context.args[std::size_t(i)]);
         if (!ids[i])
             throw std::runtime_error("invalid object name '" + context.args[std::size_t(i)] + "'.");
     }
-    const auto diff = repo->diffBlobs(ids[0], ids[1]);
+    const auto diff = diffBlobs(*repo, ids[0], ids[1]);
     const auto text = diff.toString();
     if (!text.empty())
         context.out << text << "\n";

@@ -6,7 +6,9 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "git/repository/history.h"
 #include "git/repository/repository.h"
+#include "git/repository/revision_resolver.h"
 #include "tools/veltrin-git/commands.h"
 
 namespace veltrin::tool {
@@ -35,12 +37,12 @@ int diffTreeCommand(CommandContext& context) {
         throw std::runtime_error("not a git repository (or any of the parent directories): .git");
     std::optional<ObjectId> ids[2];
     for (int i = 0; i < 2; ++i) {
-        ids[i] = repo->resolve(revisions[std::size_t(i)]);
+        ids[i] = resolveRevision(*repo, revisions[std::size_t(i)]);
         if (!ids[i])
             throw std::runtime_error("bad revision '" + revisions[std::size_t(i)] + "'");
     }
     const auto& store = repo->objects();
-    for (const auto& entry : repo->diff(ids[0], *ids[1])) {
+    for (const auto& entry : changesBetween(*repo, ids[0], *ids[1])) {
         switch (entry.kind) {
             case ChangeKind::added:
                 context.out << "A\t" << *entry.newPath << "\n";

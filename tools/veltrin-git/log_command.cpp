@@ -4,6 +4,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "git/repository/history.h"
 #include "git/repository/repository.h"
 #include "tools/veltrin-git/commands.h"
 
@@ -58,7 +59,7 @@ int logCommand(CommandContext& context) {
     const auto repo = Repository::discover(context.directory);
     if (!repo)
         throw std::runtime_error("not a git repository (or any of the parent directories): .git");
-    auto log = repo->log(limit);
+    auto log = headLog(*repo, limit);
     char hex[ObjectId::kHexSize];
     while (auto entry = log.next()) {
         entry->id.writeHex(hex);

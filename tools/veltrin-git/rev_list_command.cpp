@@ -10,13 +10,14 @@
 
 #include "git/repository/history.h"
 #include "git/repository/repository.h"
+#include "git/repository/revision_resolver.h"
 #include "tools/veltrin-git/commands.h"
 
 namespace veltrin::tool {
 namespace {
 
 ObjectId resolveOrFail(const Repository& repo, const std::string& name) {
-    const auto id = repo.resolve(name);
+    const auto id = resolveRevision(repo, name);
     if (!id)
         throw std::runtime_error("bad revision '" + name + "'");
     return *id;
@@ -45,7 +46,7 @@ int revListCommand(CommandContext& context) {
     ObjectId ids[2];
     for (int i = 0; i < 2; ++i)
         ids[i] = resolveOrFail(*repo, names[i].empty() ? "HEAD" : names[i]);
-    const auto counts = repo->countAheadBehind(ids[0], ids[1]);
+    const auto counts = countAheadBehind(*repo, ids[0], ids[1]);
     if (!counts)
         throw std::runtime_error("the ahead/behind count was abandoned: too many commits");
     context.out << counts->ahead << '\t' << counts->behind << '\n';

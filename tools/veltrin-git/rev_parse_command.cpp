@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "git/repository/repository.h"
+#include "git/repository/revision_resolver.h"
 #include "tools/veltrin-git/commands.h"
 
 namespace veltrin::tool {
@@ -51,7 +52,7 @@ int revParseCommand(CommandContext& context) {
             if (!repo->workTree())
                 throw std::runtime_error("this operation must be run in a work tree");
             context.out << repo->workTree()->string() << "\n";
-        } else if (const auto id = repo->resolve(arg)) {
+        } else if (const auto id = resolveRevision(*repo, arg)) {
             context.out << id->hex() << "\n";
         } else {
             if (quiet)

@@ -13,6 +13,7 @@
 
 #include "git/index/git_index.h"
 #include "git/repository/repository.h"
+#include "git/repository/revision_resolver.h"
 #include "tools/veltrin-git/commands.h"
 
 namespace veltrin::tool {
@@ -48,7 +49,7 @@ std::string notInIndex(const Repository& repo, const std::string& text) {
 
 // Why "REV:PATH" names nothing.
 std::string notInRevision(Repository& repo, const std::string& rev, const std::string& path) {
-    if (!repo.resolve(rev))
+    if (!resolveRevision(repo, rev))
         return "invalid object name '" + rev + "'.";
     if (onDisk(repo, path))
         return "path '" + path + "' exists on disk, but not in '" + rev + "'";
@@ -69,12 +70,12 @@ int showCommand(CommandContext& context) {
     // A file of a revision goes through readFile, the path the browsing
     // views use.
     if (colon != std::string::npos && colon > 0) {
-        if (auto bytes = repo->readFile(arg.substr(colon + 1), arg.substr(0, colon))) {
+        if (auto bytes = readFileAt(*repo, arg.substr(colon + 1), arg.substr(0, colon))) {
             context.out << *bytes;
             return 0;
         }
     }
-    const auto id = repo->resolve(arg);
+    const auto id = resolveRevision(*repo, arg);
     if (!id) {
         if (colon != std::string::npos && colon > 0)
             throw std::runtime_error(

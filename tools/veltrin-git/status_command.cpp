@@ -88,7 +88,7 @@ int statusCommand(CommandContext& context) {
     if (!repo)
         throw std::runtime_error("not a git repository (or any of the parent directories): .git");
     const bool quoteHighBytes = repo->config().boolean("core.quotepath").value_or(true);
-    const auto status = repo->status();
+    const auto status = statusOf(*repo);
     std::string text;
     for (const auto& entry : status.entries) {
         text += entry.code();

@@ -2,6 +2,7 @@
 // like git write-tree.
 #include <ostream>
 
+#include "git/repository/commit_creation.h"
 #include "tools/veltrin-git/commands.h"
 #include "tools/veltrin-git/work_tree_paths.h"
 
@@ -11,7 +12,7 @@ int writeTreeCommand(CommandContext& context) {
     if (!context.args.empty())
         throw UsageError("");
     auto repo = openRepository(context);
-    context.out << repo.writeTreeFromIndex().hex() << '\n';
+    context.out << writeTreeFromIndex(repo).hex() << '\n';
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "app/ui/common/busy_indicator.h"
+#include "app/ui/common/file_state_label.h"
 #include "app/ui/common/formatting.h"
 #include "app/ui/common/header_bar.h"
 #include "app/ui/common/section_heading.h"

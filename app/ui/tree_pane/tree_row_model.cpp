@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/ui/common/file_state_label.h"
+
 namespace veltrin::ui {
 
 namespace {

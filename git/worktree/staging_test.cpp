@@ -7,6 +7,7 @@
 #include "git/repository/repository.h"
 #include "git/testing/git_peer.h"
 #include "git/testing/temp_dir.h"
+#include "git/worktree/staging.h"
 
 namespace veltrin {
 namespace {
@@ -73,7 +74,7 @@ TEST(StageInterop, BlobIdsMatchGitAddUnderLineEndingSettings) {
         for (const auto& [name, content] : files)
             writeFile(dir / name, content);
         auto repo = open(dir.path());
-        repo.stage("");
+        stage(repo, "");
         const auto ours = git(dir.path(), {"ls-files", "-s"});
         fs::remove(dir / ".git/index");
         git(dir.path(), {"-c", "core.safecrlf=false", "add", "-A"});
@@ -111,7 +112,7 @@ TEST_F(StageTest, StagedTreeIsWhatGitAddWouldStage) {
     fs::create_symlink("a.txt", dir / "link-to-file");
 
     auto repo = open(dir.path());
-    repo.stage("");
+    stage(repo, "");
     EXPECT_EQ(git(dir.path(), {"cat-file", "-p", ":link-to-outside"}),
               (outside / "private-key").string());
     const auto ours = git(dir.path(), {"ls-files", "-s"});
@@ -127,7 +128,7 @@ TEST_F(StageTest, StagedTreeIsWhatGitAddWouldStage) {
     // A staged commit leaves git status clean.
     git(dir.path(), {"commit", "-q", "-m", "one"});
     writeFile(dir / "a.txt", "changed\n");
-    repo.stage("a.txt");
+    stage(repo, "a.txt");
     git(dir.path(), {"commit", "-q", "-m", "two"});
     EXPECT_EQ(git(dir.path(), {"status", "--porcelain"}), "");
 }
@@ -144,25 +145,25 @@ TEST_F(StageTest, IndexChanges) {
     // Executable entries stay executable; new files are regular.
     writeFile(dir / "tool", "#!/bin/sh\nexit\n");
     writeFile(dir / "new", "n\n");
-    repo.stage("tool");
-    repo.stage("new");
+    stage(repo, "tool");
+    stage(repo, "new");
     EXPECT_EQ(git(dir.path(), {"ls-files", "-s", "tool", "new"}).substr(0, 6), "100644");
     EXPECT_NE(git(dir.path(), {"ls-files", "-s", "tool"}).find("100755"), std::string::npos);
 
     // A deleted file loses its entry; a deleted folder keeps its entries.
     fs::remove(dir / "gone");
-    repo.stage("gone");
+    stage(repo, "gone");
     fs::rename(dir / "d", dir / "e");
-    repo.stage("d");
-    EXPECT_EQ(repo.trackedUnder("d"), (std::vector<std::string>{"d/one", "d/two"}));
-    EXPECT_EQ(repo.trackedUnder("go"), std::vector<std::string>{});
-    EXPECT_EQ(repo.trackedUnder(""), std::vector<std::string>{});
+    stage(repo, "d");
+    EXPECT_EQ(trackedUnder(repo, "d"), (std::vector<std::string>{"d/one", "d/two"}));
+    EXPECT_EQ(trackedUnder(repo, "go"), std::vector<std::string>{});
+    EXPECT_EQ(trackedUnder(repo, ""), std::vector<std::string>{});
 
-    repo.removeFromIndex("d");
+    removeFromIndex(repo, "d");
     EXPECT_EQ(paths(*repo.index()), (std::vector<std::string>{"new:0", "tool:0"}));
 
-    EXPECT_THROW(repo.stage("../outside"), ArgumentError);
-    EXPECT_THROW(repo.stage(".git/config"), ArgumentError);
+    EXPECT_THROW(stage(repo, "../outside"), ArgumentError);
+    EXPECT_THROW(stage(repo, ".git/config"), ArgumentError);
 }
 
 TEST_F(StageTest, StagingResolvesAConflict) {
@@ -178,9 +179,9 @@ TEST_F(StageTest, StagingResolvesAConflict) {
     testing::runProcess(dir.path(), "git", {"merge", "-q", "other"});
     auto repo = open(dir.path());
     ASSERT_TRUE(repo.index()->hasConflicts());
-    EXPECT_EQ(repo.trackedUnder("f"), (std::vector<std::string>{"f", "f", "f"}));
+    EXPECT_EQ(trackedUnder(repo, "f"), (std::vector<std::string>{"f", "f", "f"}));
     writeFile(dir / "f", "resolved\n");
-    repo.stage("f");
+    stage(repo, "f");
     EXPECT_EQ(paths(*repo.index()), std::vector<std::string>{"f:0"});
     EXPECT_EQ(git(dir.path(), {"status", "--porcelain"}), "M  f\n");
 }
@@ -193,22 +194,22 @@ TEST_F(StageTest, UnstageRestoresHeadsEntry) {
     writeFile(dir / "kept", "2\n");
     writeFile(dir / "added", "a\n");
     auto repo = open(dir.path());
-    repo.stage("");
-    repo.unstage("kept");
-    repo.unstage("added");
-    repo.unstage("d");  // a folder in HEAD: only an entry named "d" would go
+    stage(repo, "");
+    unstage(repo, "kept");
+    unstage(repo, "added");
+    unstage(repo, "d");  // a folder in HEAD: only an entry named "d" would go
     EXPECT_EQ(git(dir.path(), {"status", "--porcelain"}), " M kept\n?? added\n");
     EXPECT_EQ(git(dir.path(), {"ls-files", "-s", "--debug", "kept"}),
               "100644 d00491fd7e5bb6fa28c517a0bb32b8b506539d4d 0\tkept\n  ctime: 0:0\n"
               "  mtime: 0:0\n  dev: 0\tino: 0\n  uid: 0\tgid: 0\n  size: 0\tflags: 0\n");
-    EXPECT_EQ(repo.trackedUnder("d"), std::vector<std::string>{"d/inner"});
+    EXPECT_EQ(trackedUnder(repo, "d"), std::vector<std::string>{"d/inner"});
 }
 
 TEST_F(StageTest, LeftoverLockStopsStagingAndStays) {
     writeFile(dir / "f", "x\n");
     writeFile(dir / ".git/index.lock", "");
     auto repo = open(dir.path());
-    EXPECT_THROW(repo.stage("f"), IndexLockedException);
+    EXPECT_THROW(stage(repo, "f"), IndexLockedException);
     EXPECT_TRUE(fs::exists(dir / ".git/index.lock"));
     EXPECT_FALSE(fs::exists(dir / ".git/index"));
 }
@@ -218,12 +219,12 @@ TEST(StageBare, RefusedWithoutWorkTree) {
     git(dir.path(), {"init", "-q", "--bare", "."});
     auto repo = Repository::at(dir.path(), std::nullopt, isolated());
     try {
-        repo.stage("x");
+        stage(repo, "x");
         FAIL();
     } catch (const StateError& e) {
         EXPECT_EQ(e.message(), "a bare repository has no working tree to stage from");
     }
-    EXPECT_THROW(repo.addIgnoreRule("x", false), StateError);
+    EXPECT_THROW(addIgnoreRule(repo, "x", false), StateError);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Repository operations that change the index: staging, unstaging and
-// removing paths, listing tracked and stageable paths, ignore rules.
+#include "git/worktree/staging.h"
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -11,6 +11,7 @@
 #include "git/base/errors.h"
 #include "git/fs/git_fs.h"
 #include "git/repository/repository.h"
+#include "git/repository/revision_resolver.h"
 #include "git/worktree/attributes.h"
 #include "git/worktree/ignore_rules.h"
 
@@ -177,15 +178,17 @@ void listStageable(const fs::path& workTree, const std::string& folder, const Ig
     }
 }
 
-}  // namespace
-
-std::vector<std::string> Repository::pathsUnder(const fs::path& workTree, std::string_view path) {
+// The files and links at or below `path` in the work tree that are not
+// ignored, skipping .git folders; links are not followed. Nested
+// .gitignore files apply to their folders.
+std::vector<std::string> pathsUnder(Repository& repository, std::string_view path) {
+    const auto& workTree = *repository.workTree();
     std::vector<std::string> out;
     const std::string start(path);
     const auto where = onDisk(workTree, start);
     if (!GitFs::instance().directory(where).exists() || GitFs::instance().link(where).exists())
         return out;
-    auto rules = loadIgnoreRules(workTree, commonDir(), config());
+    auto rules = loadIgnoreRules(workTree, repository.commonDir(), repository.config());
     // The .gitignore files of the folders above `path` apply below it too;
     // nothing below an ignored folder is staged.
     for (auto slash = start.find('/'); slash != std::string::npos;
@@ -201,23 +204,25 @@ std::vector<std::string> Repository::pathsUnder(const fs::path& workTree, std::s
     return out;
 }
 
-void Repository::stage(std::string_view path) {
-    if (isBare())
+}  // namespace
+
+void stage(Repository& repository, std::string_view path) {
+    if (repository.isBare())
         throw StateError("a bare repository has no working tree to stage from");
     requireSafeWorkTreePath(path);
-    const auto& top = *workTree();
-    auto index = readIndexOrEmpty(*this);
+    const auto& top = *repository.workTree();
+    auto index = readIndexOrEmpty(repository);
     const std::string target(path);
     const auto where = onDisk(top, target);
     std::vector<std::string> paths;
     if (GitFs::instance().directory(where).exists() && !GitFs::instance().link(where).exists()) {
-        paths = pathsUnder(top, target);
+        paths = pathsUnder(repository, target);
     } else {
         if (target.empty())
             return;
         paths.push_back(target);
     }
-    const auto staged = hashAll(top, paths, objects(), attributes());
+    const auto staged = hashAll(top, paths, repository.objects(), repository.attributes());
 
     std::unordered_map<std::string_view, std::uint32_t> ordinaryModes;
     for (const auto& entry : index.entries) {
@@ -247,15 +252,15 @@ void Repository::stage(std::string_view path) {
                   [&](const IndexEntry& entry) { return replaced.count(entry.path) != 0; });
     for (auto& entry : added)
         index.entries.push_back(std::move(entry));
-    index.writeTo(indexPath(*this));
+    index.writeTo(indexPath(repository));
 }
 
-void Repository::unstage(std::string_view path) {
-    auto index = readIndexOrEmpty(*this);
+void unstage(Repository& repository, std::string_view path) {
+    auto index = readIndexOrEmpty(repository);
     std::optional<TreeEntry> inHead;
-    if (const auto head = headId()) {
-        if (const auto tree = treeOf(*head))
-            inHead = lookup(*tree, path);
+    if (const auto head = headId(repository)) {
+        if (const auto tree = treeOfObject(repository, *head))
+            inHead = lookupInTree(repository, *tree, path);
     }
     std::erase_if(index.entries, [&](const IndexEntry& entry) { return entry.path == path; });
     if (inHead && inHead->mode != FileMode::tree) {
@@ -265,23 +270,23 @@ void Repository::unstage(std::string_view path) {
         entry.mode = modeNumeric(inHead->mode);
         index.entries.push_back(std::move(entry));
     }
-    index.writeTo(indexPath(*this));
+    index.writeTo(indexPath(repository));
 }
 
-void Repository::removeFromIndex(std::string_view path) {
-    auto index = this->index();
+void removeFromIndex(Repository& repository, std::string_view path) {
+    auto index = repository.index();
     if (!index)
         return;
     std::erase_if(index->entries,
                   [&](const IndexEntry& entry) { return isAtOrBelow(entry.path, path); });
-    index->writeTo(indexPath(*this));
+    index->writeTo(indexPath(repository));
 }
 
-std::vector<std::string> Repository::trackedUnder(std::string_view path) const {
+std::vector<std::string> trackedUnder(const Repository& repository, std::string_view path) {
     std::vector<std::string> out;
     if (path.empty())
         return out;
-    const auto index = this->index();
+    const auto index = repository.index();
     if (!index)
         return out;
     for (const auto& entry : index->entries) {
@@ -291,10 +296,11 @@ std::vector<std::string> Repository::trackedUnder(std::string_view path) const {
     return out;
 }
 
-std::optional<std::string> Repository::addIgnoreRule(std::string_view path, bool isDirectory) {
-    if (isBare())
+std::optional<std::string> addIgnoreRule(Repository& repository, std::string_view path,
+                                         bool isDirectory) {
+    if (repository.isBare())
         throw StateError("a bare repository has no working tree to ignore in");
-    return appendIgnoreRule(*workTree(), path, isDirectory);
+    return appendIgnoreRule(*repository.workTree(), path, isDirectory);
 }
 
 }  // namespace veltrin
