@@ -185,9 +185,8 @@ void BM_HighlightMarkdown(benchmark::State& bench) {
     scanAll(bench, source, *veltrin::highlight::grammarForPath("notes.md"));
 }
 
-// The same C++ file matched rule by rule at each position, as the model
-// describes scanning: the baseline the joined alternation is measured
-// against.
+// The same C++ file matched rule by rule at each position, the plain way
+// of scanning: the baseline the joined alternation is measured against.
 void BM_HighlightCppRuleByRule(benchmark::State& bench) {
     static const Source source = split(cppSource());
     const Grammar& grammar = *veltrin::highlight::grammarForPath("demo.cpp");

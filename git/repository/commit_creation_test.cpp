@@ -142,7 +142,10 @@ TEST(SummaryOf, FirstNonBlankLineCut) {
         {"\r\n  \r  lead and trail  \r\nx", "  lead and trail  "},
         {"", ""},
         {" \n\t\n", ""},
+        {"\n\n  Fix it  \nmore", "  Fix it  "},
+        {" \r\n\t\r", ""},
         {std::string(121, 'a'), std::string(120, 'a')},
+        {std::string(130, 'x'), std::string(120, 'x')},
         {std::string(119, 'a') + "éé", std::string(119, 'a') + "é"},
     };
     for (const auto& [message, summary] : cases)

@@ -264,11 +264,5 @@ TEST(BlameEdges, StopsAtBinaryVersionsAndShallowBoundaries) {
     EXPECT_EQ(lines(*Repository::discover(dir / "shallow")), at(3, 1) + at(3, 2) + at(4, 3));
 }
 
-TEST(Summary, FirstNonBlankLineCutTo120) {
-    EXPECT_EQ(Repository::_summaryOf("\n\n  Fix it  \nmore"), "  Fix it  ");
-    EXPECT_EQ(Repository::_summaryOf(" \r\n\t\r"), "");
-    EXPECT_EQ(Repository::_summaryOf(std::string(130, 'x')), std::string(120, 'x'));
-}
-
 }  // namespace
 }  // namespace veltrin

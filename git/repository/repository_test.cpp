@@ -100,7 +100,7 @@ TEST_F(RepositoryTest, WorktreesAndSubmodulesMadeByGit) {
     EXPECT_TRUE(sameFile(linked->gitDir(), main / ".git/worktrees/linked"));
     EXPECT_EQ(linked->commonDir(), main / ".git");
     EXPECT_EQ(linked->refs().currentBranch(), "refs/heads/wt");
-    EXPECT_EQ(linked->headId(), Repository::discover(main, isolated())->headId());
+    EXPECT_EQ(headId(*linked), headId(*Repository::discover(main, isolated())));
 
     const auto sub = temp / "sub";
     testing::gitInit(sub);
@@ -111,7 +111,7 @@ TEST_F(RepositoryTest, WorktreesAndSubmodulesMadeByGit) {
     ASSERT_TRUE(module);
     EXPECT_TRUE(sameFile(module->gitDir(), main / ".git/modules/mod"));
     EXPECT_EQ(module->workTree(), main / "mod");
-    EXPECT_EQ(module->headId()->hex(), gitLine(sub, {"rev-parse", "HEAD"}));
+    EXPECT_EQ(headId(*module)->hex(), gitLine(sub, {"rev-parse", "HEAD"}));
 }
 
 TEST_F(RepositoryTest, BareRepository) {

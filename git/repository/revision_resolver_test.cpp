@@ -197,8 +197,8 @@ TEST_F(RevisionFixture, AgreesWithGitRevParse) {
     }
 }
 
-// Where the rules differ from git on purpose.
-TEST_F(RevisionFixture, DiffersFromGitWhereTheRulesSaySo) {
+// Where our resolution differs from git's on purpose; each case says why.
+TEST_F(RevisionFixture, DiffersFromGitOnPurpose) {
     auto repo = open();
     struct Case {
         std::string expression;

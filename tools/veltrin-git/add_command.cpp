@@ -1,5 +1,5 @@
 // add PATH...: stages each file, or every file not ignored below each
-// folder, with Repository::stage. A path with no file is dropped from the
+// folder, with stage. A path with no file is dropped from the
 // index (as git add does for a deleted tracked file).
 #include "git/worktree/staging.h"
 #include "tools/veltrin-git/commands.h"

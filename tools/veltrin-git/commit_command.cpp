@@ -1,4 +1,4 @@
-// commit -m MESSAGE: commits the index with Repository::commitIndex (an
+// commit -m MESSAGE: commits the index with commitIndex (an
 // empty MESSAGE takes MERGE_MSG during a merge) and prints
 // "[<branch or HEAD> <id>] <summary>".
 #include <ostream>
