@@ -11,6 +11,7 @@
 #include "git/repository/user_identity.h"
 #include "git/worktree/ignore_rules.h"
 #include "git/worktree/status.h"
+#include "git/worktree/work_tree_scan.h"
 
 namespace veltrin {
 
@@ -142,20 +143,20 @@ std::vector<EntryData> BrowsingHandlers::listFromDisk(const std::string& reposit
                                                       Repository& repo,
                                                       const std::string& directory) {
     const auto base = baseFolderOf(repo);
-    const auto folder = GitFs::instance().directory(onDisk(base, directory));
-    if (!folder.exists())
+    const auto listed = listWorkTreeFolder(base.string(), directory);
+    if (listed.empty())
         return {};
     const auto& statuses = cache_.status(repository);
     const auto rules = loadIgnoreRules(base, repo.gitDir(), repo.config());
     std::vector<EntryData> entries;
-    for (const auto& entity : folder.list(false, false)) {
-        const auto name = entity.path.filename().string();
-        if (directory.empty() && name == ".git")
+    for (const auto& listedEntry : listed) {
+        const auto& name = listedEntry.name;
+        if ((directory.empty() && name == ".git") || listedEntry.kind == PathKind::missing)
             continue;
         EntryData entry;
         entry.name = name;
         entry.path = directory.empty() ? name : directory + "/" + name;
-        if (entity.kind == GitFsEntityKind::directory) {
+        if (listedEntry.kind == PathKind::directory) {
             entry.kind = EntryKind::directory;
             entry.state = _worstUnder(statuses, entry.path);
             if (entry.state == FileState::clean) {

@@ -4,6 +4,7 @@
 
 #include "git/base/errors.h"
 #include "git/fs/git_fs.h"
+#include "git/index/index_tree.h"
 #include "git/repository/repository.h"
 #include "git/repository/revision_resolver.h"
 #include "git/repository/user_identity.h"
@@ -17,34 +18,6 @@ bool isWhitespace(char c) {
 
 bool isBlank(std::string_view text) {
     return std::all_of(text.begin(), text.end(), isWhitespace);
-}
-
-// Builds the tree of the entries in [begin, end), all of whose paths start
-// with `prefix`, writes it and every subtree, and answers its id.
-ObjectId writeLevel(const ObjectStore& objects,
-                    std::vector<const IndexEntry*>::const_iterator begin,
-                    std::vector<const IndexEntry*>::const_iterator end, std::size_t prefixLength) {
-    std::vector<TreeEntry> entries;
-    for (auto it = begin; it != end;) {
-        const std::string_view rest = std::string_view((*it)->path).substr(prefixLength);
-        const auto slash = rest.find('/');
-        if (slash == std::string_view::npos) {
-            char octal[16];
-            std::snprintf(octal, sizeof octal, "%o", unsigned((*it)->mode));
-            entries.push_back(TreeEntry::named((*it)->id, parseFileMode(octal), rest));
-            ++it;
-            continue;
-        }
-        const auto name = rest.substr(0, slash);
-        const auto childPrefix = (*it)->path.substr(0, prefixLength + slash + 1);
-        auto last = it;
-        while (last != end && std::string_view((*last)->path).starts_with(childPrefix))
-            ++last;
-        const auto id = writeLevel(objects, it, last, childPrefix.size());
-        entries.push_back(TreeEntry::named(id, FileMode::tree, name));
-        it = last;
-    }
-    return objects.write(Tree::build(std::move(entries)));
 }
 
 }  // namespace
@@ -87,7 +60,10 @@ ObjectId writeTreeFromIndex(Repository& repository) {
     std::stable_sort(sorted.begin(), sorted.end(), [](const IndexEntry* a, const IndexEntry* b) {
         return indexOrderLess(*a, *b);
     });
-    return writeLevel(repository.objects(), sorted.cbegin(), sorted.cend(), 0);
+    const auto& objects = repository.objects();
+    return buildIndexTree(sorted, [&](const Tree& tree, std::string_view, std::size_t, std::size_t) {
+        return objects.write(tree);
+    });
 }
 
 ObjectId commitIndex(Repository& repository, std::string_view message) {

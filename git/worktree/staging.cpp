@@ -1,10 +1,7 @@
 #include "git/worktree/staging.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
-#include <mutex>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -14,6 +11,7 @@
 #include "git/repository/revision_resolver.h"
 #include "git/worktree/attributes.h"
 #include "git/worktree/ignore_rules.h"
+#include "git/worktree/work_tree_scan.h"
 
 namespace veltrin {
 namespace fs = std::filesystem;
@@ -65,113 +63,31 @@ fs::path indexPath(const Repository& repo) {
     return repo.gitDir() / "index";
 }
 
-fs::path onDisk(const fs::path& workTree, std::string_view path) {
-    return path.empty() ? workTree : workTree / fs::path(std::string(path));
+std::string onDisk(const std::string& top, std::string_view path) {
+    return path.empty() ? top : top + "/" + std::string(path);
 }
 
-// What staging one path found in the work tree.
-struct StagedFile {
-    bool present = false;  // a file or a link is there
-    bool symlink = false;
-    ObjectId id;
-    std::uint32_t seconds = 0;
-    std::uint32_t size = 0;
-};
-
-StagedFile hashWorkTreeFile(const fs::path& workTree, const std::string& path,
-                            const ObjectStore& objects, const Attributes& attributes) {
-    auto& gitFs = GitFs::instance();
-    const auto where = onDisk(workTree, path);
-    const auto file = gitFs.file(where);
-    const auto link = gitFs.link(where);
-    StagedFile result;
-    const bool isLink = link.exists();
-    if (!isLink && !file.exists())
-        return result;
-    result.present = true;
-    if (isLink) {
-        // A link is stored as its target text and never followed: what it
-        // points at may be a private file outside the work tree.
-        result.symlink = true;
-        result.id = objects.write(ObjectKind::blob, link.target());
-        return result;
-    }
-    const auto stat = file.stat();
-    const auto bytes = file.readAsBytes();
-    const auto conversion = attributes.conversionFor(path, bytes);
-    result.id = conversion == EolConversion::none
-                    ? objects.write(ObjectKind::blob, bytes)
-                    : objects.write(ObjectKind::blob, toStorage(bytes, conversion));
-    result.seconds = std::uint32_t(
-        std::chrono::duration_cast<std::chrono::seconds>(stat.modified.time_since_epoch()).count());
-    result.size = std::uint32_t(bytes.size());
-    return result;
-}
-
-// Hashes and stores the files on up to one thread per core; the threads
-// are joined before this returns and the first failure is rethrown.
-std::vector<StagedFile> hashAll(const fs::path& workTree, const std::vector<std::string>& paths,
-                                const ObjectStore& objects, const Attributes& attributes) {
-    std::vector<StagedFile> results(paths.size());
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const auto threadCount = std::min<std::size_t>({cores, 8, (paths.size() + 63) / 64});
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> failed{false};
-    std::exception_ptr failure;
-    std::mutex failureMutex;
-    const auto work = [&] {
-        for (;;) {
-            const auto i = next.fetch_add(1);
-            if (i >= paths.size() || failed.load())
-                return;
-            try {
-                results[i] = hashWorkTreeFile(workTree, paths[i], objects, attributes);
-            } catch (...) {
-                std::lock_guard lock(failureMutex);
-                if (!failure)
-                    failure = std::current_exception();
-                failed = true;
-                return;
-            }
-        }
-    };
-    if (threadCount <= 1) {
-        work();
-    } else {
-        std::vector<std::thread> threads;
-        for (std::size_t t = 1; t < threadCount; ++t)
-            threads.emplace_back(work);
-        work();
-        for (auto& thread : threads)
-            thread.join();
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-    return results;
-}
-
-void listStageable(const fs::path& workTree, const std::string& folder, const IgnoreRules& parent,
+// The files and links at or below `folder` that `parent` (with the
+// .gitignore files met on the way) does not ignore, skipping .git entries.
+void listStageable(const std::string& top, const std::string& folder, const IgnoreRules& parent,
                    std::vector<std::string>& out) {
-    auto& gitFs = GitFs::instance();
-    const auto where = onDisk(workTree, folder);
     const std::string prefix = folder.empty() ? "" : folder + "/";
     const IgnoreRules* rules = &parent;
     IgnoreRules scoped;
     // The top-level file is part of the rules already.
-    if (!folder.empty() && gitFs.file(where / ".gitignore").exists()) {
+    const auto gitignore = fs::path(onDisk(top, folder)) / ".gitignore";
+    if (!folder.empty() && GitFs::instance().file(gitignore).exists()) {
         scoped = parent;
-        scoped.addFile(where / ".gitignore", folder);
+        scoped.addFile(gitignore, folder);
         rules = &scoped;
     }
-    auto entries = gitFs.directory(where).list(false, false);
-    for (const auto& entry : entries) {
-        const auto name = entry.path.filename().string();
-        if (isDotGit(name))
+    for (const auto& entry : listWorkTreeFolder(top, folder)) {
+        if (isDotGit(entry.name) || entry.kind == PathKind::missing)
             continue;
-        const auto path = prefix + name;
-        if (entry.kind == GitFsEntityKind::directory) {
+        const auto path = prefix + entry.name;
+        if (entry.kind == PathKind::directory) {
             if (!rules->isIgnored(path, true))
-                listStageable(workTree, path, *rules, out);
+                listStageable(top, path, *rules, out);
         } else if (!rules->isIgnored(path, false)) {
             out.push_back(path);
         }
@@ -183,11 +99,9 @@ void listStageable(const fs::path& workTree, const std::string& folder, const Ig
 // .gitignore files apply to their folders.
 std::vector<std::string> pathsUnder(Repository& repository, std::string_view path) {
     const auto& workTree = *repository.workTree();
+    const std::string top = workTree.string();
     std::vector<std::string> out;
     const std::string start(path);
-    const auto where = onDisk(workTree, start);
-    if (!GitFs::instance().directory(where).exists() || GitFs::instance().link(where).exists())
-        return out;
     auto rules = loadIgnoreRules(workTree, repository.commonDir(), repository.config());
     // The .gitignore files of the folders above `path` apply below it too;
     // nothing below an ignored folder is staged.
@@ -196,11 +110,11 @@ std::vector<std::string> pathsUnder(Repository& repository, std::string_view pat
         const auto folder = start.substr(0, slash);
         if (rules.isIgnored(folder, true))
             return out;
-        rules.addFile(onDisk(workTree, folder) / ".gitignore", folder);
+        rules.addFile(fs::path(onDisk(top, folder)) / ".gitignore", folder);
     }
     if (!start.empty() && rules.isIgnored(start, true))
         return out;
-    listStageable(workTree, start, rules, out);
+    listStageable(top, start, rules, out);
     return out;
 }
 
@@ -210,19 +124,34 @@ void stage(Repository& repository, std::string_view path) {
     if (repository.isBare())
         throw StateError("a bare repository has no working tree to stage from");
     requireSafeWorkTreePath(path);
-    const auto& top = *repository.workTree();
+    const std::string top = repository.workTree()->string();
     auto index = readIndexOrEmpty(repository);
     const std::string target(path);
-    const auto where = onDisk(top, target);
     std::vector<std::string> paths;
-    if (GitFs::instance().directory(where).exists() && !GitFs::instance().link(where).exists()) {
+    if (statPath(onDisk(top, target)).kind == PathKind::directory) {
         paths = pathsUnder(repository, target);
     } else {
         if (target.empty())
             return;
         paths.push_back(target);
     }
-    const auto staged = hashAll(top, paths, repository.objects(), repository.attributes());
+
+    // Only files and links are staged; anything else (nothing, a folder in
+    // a file's place, a fifo) drops the path's entries.
+    const auto stats = statAll(top, std::vector<std::string_view>(paths.begin(), paths.end()));
+    auto isStaged = [&](std::size_t i) {
+        return stats[i].kind == PathKind::regular || stats[i].kind == PathKind::link;
+    };
+    std::vector<FileToHash> files;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (isStaged(i))
+            files.push_back({paths[i], stats[i]});
+    }
+    const auto hashed = hashFiles(top, files, repository.attributes(), &repository.objects());
+    for (const auto& file : hashed) {
+        if (file.error)
+            std::rethrow_exception(file.error);
+    }
 
     std::unordered_map<std::string_view, std::uint32_t> ordinaryModes;
     for (const auto& entry : index.entries) {
@@ -230,21 +159,22 @@ void stage(Repository& repository, std::string_view path) {
             ordinaryModes.emplace(entry.path, entry.mode);
     }
     std::vector<IndexEntry> added;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        const auto& file = staged[i];
-        if (!file.present)
+    for (std::size_t i = 0, k = 0; i < paths.size(); ++i) {
+        if (!isStaged(i))
             continue;
         IndexEntry entry;
         entry.path = paths[i];
-        entry.id = file.id;
-        if (file.symlink) {
+        entry.id = hashed[k++].id;
+        if (stats[i].kind == PathKind::link) {
+            // A link is stored as its target text and never followed: what
+            // it points at may be a private file outside the work tree.
             entry.mode = 0120000;
         } else {
             const auto old = ordinaryModes.find(paths[i]);
             entry.mode = old != ordinaryModes.end() && old->second == 0100755 ? 0100755 : 0100644;
+            entry.ctimeSeconds = entry.mtimeSeconds = std::uint32_t(stats[i].mtimeSeconds);
+            entry.size = std::uint32_t(stats[i].size);
         }
-        entry.ctimeSeconds = entry.mtimeSeconds = file.seconds;
-        entry.size = file.size;
         added.push_back(std::move(entry));
     }
     const std::unordered_set<std::string_view> replaced(paths.begin(), paths.end());
