@@ -136,8 +136,8 @@ void stage(Repository& repository, std::string_view path) {
         paths.push_back(target);
     }
 
-    // Only files and links are staged; anything else (nothing, a folder in
-    // a file's place, a fifo) drops the path's entries.
+    // Only files and links are staged; a path with anything else there
+    // (nothing, a folder, a fifo or a socket) loses its entries.
     const auto stats = statAll(top, std::vector<std::string_view>(paths.begin(), paths.end()));
     auto isStaged = [&](std::size_t i) {
         return stats[i].kind == PathKind::regular || stats[i].kind == PathKind::link;

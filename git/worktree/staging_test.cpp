@@ -1,5 +1,7 @@
 // Staging checked against git: blob ids under every line-ending setting,
 // indexes git accepts, and the index changes of stage/remove/unstage.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "git/base/errors.h"
@@ -203,6 +205,23 @@ TEST_F(StageTest, UnstageRestoresHeadsEntry) {
               "100644 d00491fd7e5bb6fa28c517a0bb32b8b506539d4d 0\tkept\n  ctime: 0:0\n"
               "  mtime: 0:0\n  dev: 0\tino: 0\n  uid: 0\tgid: 0\n  size: 0\tflags: 0\n");
     EXPECT_EQ(trackedUnder(repo, "d"), std::vector<std::string>{"d/inner"});
+}
+
+// A fifo is neither file nor link: staging passes over it instead of
+// waiting for a writer that never comes, and a tracked path that turned
+// into one loses its entry.
+TEST_F(StageTest, FifoIsNotStagedAndDoesNotBlock) {
+    writeFile(dir / "d/f", "x\n");
+    writeFile(dir / "d/was-file", "y\n");
+    git(dir.path(), {"add", "d"});
+    fs::remove(dir / "d/was-file");
+    ASSERT_EQ(::mkfifo((dir / "d/was-file").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir / "d/pipe").c_str(), 0600), 0);
+    auto repo = open(dir.path());
+    stage(repo, "d");
+    EXPECT_EQ(trackedUnder(repo, "d"), std::vector<std::string>{"d/f"});
+    stage(repo, "d/pipe");
+    EXPECT_EQ(trackedUnder(repo, "d"), std::vector<std::string>{"d/f"});
 }
 
 TEST_F(StageTest, LeftoverLockStopsStagingAndStays) {

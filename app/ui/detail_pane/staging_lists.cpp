@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/common/busy_indicator.h"
+#include "app/ui/common/file_state_label.h"
 #include "app/ui/common/icons.h"
 #include "app/ui/common/section_heading.h"
 #include "app/ui/common/semantic_colors.h"
