@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "tools/veltrin-git/commands.h"
+#include "tools/veltrin-git/pack_commands.h"
 
 namespace {
 
@@ -42,11 +43,14 @@ constexpr Subcommand kSubcommands[] = {
     {"rev-list", veltrin::tool::revListCommand, "rev-list [--left-right] --count REV|A...B"},
     {"blame", veltrin::tool::blameCommand, "blame --porcelain-lite REV PATH"},
     {"commit-graph-check", veltrin::tool::commitGraphCheckCommand, "commit-graph-check"},
+    {"index-pack", veltrin::tool::indexPackCommand, "index-pack FILE.pack"},
+    {"pack-objects", veltrin::tool::packObjectsCommand, "pack-objects --stdout REV..."},
 };
 
 int usage() {
     std::cerr << "usage: veltrin-git [-C DIR] <command> [<args>]\ncommands:\n";
-    for (const auto& s : kSubcommands) std::cerr << "  " << s.usage << "\n";
+    for (const auto& s : kSubcommands)
+        std::cerr << "  " << s.usage << "\n";
     return 2;
 }
 
@@ -57,23 +61,27 @@ int main(int argc, char** argv) {
     int i = 1;
     std::filesystem::path directory = std::filesystem::current_path();
     while (i < argc && std::strcmp(argv[i], "-C") == 0) {
-        if (i + 1 >= argc) return usage();
+        if (i + 1 >= argc)
+            return usage();
         directory = directory / argv[i + 1];
         i += 2;
     }
-    if (i >= argc) return usage();
+    if (i >= argc)
+        return usage();
     const std::string_view name = argv[i];
     for (const auto& s : kSubcommands) {
-        if (s.name != name) continue;
-        CommandContext context{directory, {argv + i + 1, argv + argc}, std::cin, std::cout,
-                               std::cerr};
+        if (s.name != name)
+            continue;
+        CommandContext context{
+            directory, {argv + i + 1, argv + argc}, std::cin, std::cout, std::cerr};
         try {
             const int status = s.run(context);
             std::cout.flush();
             return status;
         } catch (const veltrin::tool::UsageError& e) {
             std::cerr << "usage: veltrin-git " << s.usage << "\n";
-            if (*e.what()) std::cerr << e.what() << "\n";
+            if (*e.what())
+                std::cerr << e.what() << "\n";
             return 2;
         } catch (const std::exception& e) {
             std::cout.flush();
