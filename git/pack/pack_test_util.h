@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "git/base/bytes.h"
 #include "git/fs/git_fs.h"
 #include "git/objects/object_id.h"
+#include "git/objects/sha1.h"
 
 namespace veltrin::packtest {
 
@@ -98,5 +100,39 @@ inline Bytes indexV2(std::vector<std::pair<ObjectId, std::uint64_t>> entries,
     }
     return out + large + Bytes(40, '\0');
 }
+
+// `body` followed by its SHA-1: a pack with a valid trailer.
+inline Bytes withTrailer(Bytes body) {
+    const ObjectId checksum = Sha1::of(body);
+    return body + Bytes(checksum.view());
+}
+
+// A pack assembled entry by entry; `bytes` sets the header's count (unless
+// given) and appends the trailer.
+struct PackBytes {
+    Bytes body;
+    std::uint32_t entries = 0;
+
+    std::uint64_t add(Bytes entry) {
+        const std::uint64_t offset = 12 + body.size();
+        body += entry;
+        ++entries;
+        return offset;
+    }
+    std::uint64_t whole(int type, BytesView content, Bytes stream) {
+        return add(entryHeader(type, content.size()) + stream);
+    }
+    std::uint64_t offsetDelta(std::uint64_t base, std::uint64_t size, Bytes stream) {
+        const std::uint64_t offset = 12 + body.size();
+        return add(entryHeader(6, size) + offsetDistance(offset - base) + stream);
+    }
+    std::uint64_t referenceDelta(const ObjectId& base, std::uint64_t size, Bytes stream) {
+        return add(entryHeader(7, size) + Bytes(base.view()) + stream);
+    }
+    Bytes bytes(std::optional<std::uint32_t> count = std::nullopt,
+                std::uint32_t version = 2) const {
+        return withTrailer(packHeader(version, count.value_or(entries)) + body);
+    }
+};
 
 }  // namespace veltrin::packtest

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "tools/veltrin-git/commands.h"
+#include "tools/veltrin-git/pack_commands.h"
 
 namespace {
 
@@ -43,11 +44,14 @@ constexpr Subcommand kSubcommands[] = {
     {"blame", veltrin::tool::blameCommand, "blame --porcelain-lite REV PATH"},
     {"commit-graph-check", veltrin::tool::commitGraphCheckCommand, "commit-graph-check"},
     {"ls-remote", veltrin::tool::lsRemoteCommand, "ls-remote [--protocol-version=0|2] URL"},
+    {"index-pack", veltrin::tool::indexPackCommand, "index-pack FILE.pack"},
+    {"pack-objects", veltrin::tool::packObjectsCommand, "pack-objects --stdout REV..."},
 };
 
 int usage() {
     std::cerr << "usage: veltrin-git [-C DIR] <command> [<args>]\ncommands:\n";
-    for (const auto& s : kSubcommands) std::cerr << "  " << s.usage << "\n";
+    for (const auto& s : kSubcommands)
+        std::cerr << "  " << s.usage << "\n";
     return 2;
 }
 
@@ -58,23 +62,27 @@ int main(int argc, char** argv) {
     int i = 1;
     std::filesystem::path directory = std::filesystem::current_path();
     while (i < argc && std::strcmp(argv[i], "-C") == 0) {
-        if (i + 1 >= argc) return usage();
+        if (i + 1 >= argc)
+            return usage();
         directory = directory / argv[i + 1];
         i += 2;
     }
-    if (i >= argc) return usage();
+    if (i >= argc)
+        return usage();
     const std::string_view name = argv[i];
     for (const auto& s : kSubcommands) {
-        if (s.name != name) continue;
-        CommandContext context{directory, {argv + i + 1, argv + argc}, std::cin, std::cout,
-                               std::cerr};
+        if (s.name != name)
+            continue;
+        CommandContext context{
+            directory, {argv + i + 1, argv + argc}, std::cin, std::cout, std::cerr};
         try {
             const int status = s.run(context);
             std::cout.flush();
             return status;
         } catch (const veltrin::tool::UsageError& e) {
             std::cerr << "usage: veltrin-git " << s.usage << "\n";
-            if (*e.what()) std::cerr << e.what() << "\n";
+            if (*e.what())
+                std::cerr << e.what() << "\n";
             return 2;
         } catch (const std::exception& e) {
             std::cout.flush();

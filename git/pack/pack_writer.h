@@ -1,0 +1,88 @@
+// PackWriter: builds a pack (version 2) from a set of objects, each written
+// whole or as an offset delta against one of the ten objects written just
+// before it.
+//
+// Packing order: type (commits, trees, blobs, tags), then name hash
+// descending, content length descending, object name ascending. Objects
+// shorter than 64 bytes or longer than 64 MiB are written whole; a delta
+// base must have the same kind, a depth below 50, at most 64 MiB and at
+// least a 32nd of the target's length; the shortest delta wins, ties going
+// to the more recently written base.
+//
+// Objects are given with their content, or with their size only and read
+// through the content source when they are written, so a large pack never
+// holds more than the window's contents. `write` streams the pack; `build`
+// and `buildWithIndex` assemble it in memory.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "git/base/bytes.h"
+#include "git/objects/git_object.h"
+#include "git/pack/packed_object.h"
+
+namespace veltrin {
+
+struct BuiltPack {
+    Bytes bytes;                        // with the trailer
+    std::vector<PackedObject> objects;  // in writing order
+    ObjectId checksum;                  // the trailer
+};
+
+class PackWriter {
+public:
+    // The content of an object added without it; failures pass through.
+    using ContentSource = std::function<Bytes(const ObjectId&)>;
+    // Receives the pack piece by piece.
+    using Sink = std::function<void(BytesView)>;
+    // Objects written so far and in all.
+    using Progress = std::function<void(std::size_t written, std::size_t total)>;
+
+    PackWriter() = default;
+    explicit PackWriter(ContentSource source) : source_(std::move(source)) {}
+
+    // Adds an object; a second object of the same name replaces the first.
+    void add(const ObjectId& id, ObjectKind kind, Bytes content, std::uint32_t nameHash);
+    // Adds an object whose content the source gives when it is written;
+    // `size` must be its content's length.
+    void addFromSource(const ObjectId& id, ObjectKind kind, std::uint64_t size,
+                       std::uint32_t nameHash);
+    std::size_t length() const { return pending_.size(); }
+
+    Bytes build();
+    BuiltPack buildWithIndex();
+
+    struct Written {
+        std::vector<PackedObject> objects;  // in writing order
+        ObjectId checksum;
+    };
+    // Writes the pack to `sink` in pieces of about 1 MiB.
+    Written write(const Sink& sink, const Progress& progress = {});
+
+    // Hash of a path name that sorts objects of the same file name next to
+    // each other: per code point c (tab, line feed, carriage return and
+    // space skipped), hash = (hash >> 2) + ((c & 0xff) << 24). Empty: 0.
+    // Invalid UTF-8 counts as U+FFFD.
+    static std::uint32_t nameHash(std::string_view name);
+
+private:
+    struct Pending {
+        ObjectId id;
+        ObjectKind kind;
+        std::uint32_t nameHash = 0;
+        std::uint64_t size = 0;
+        bool hasContent = false;
+        Bytes content;
+    };
+
+    std::vector<const Pending*> packingOrder() const;
+
+    ContentSource source_;
+    std::unordered_map<ObjectId, Pending> pending_;
+};
+
+}  // namespace veltrin
