@@ -1,0 +1,34 @@
+#include "git/protocol/negotiation_reply.h"
+
+#include "git/base/text.h"
+
+namespace veltrin {
+
+NegotiationReply parseNegotiation(const std::vector<std::string>& lines) {
+    NegotiationReply reply;
+    for (const auto& line : lines) {
+        const std::string_view text = trim(line);
+        if (!text.starts_with("ACK "))
+            continue;
+        std::vector<std::string_view> words;
+        std::size_t start = 0;
+        while (true) {
+            const auto space = text.find(' ', start);
+            words.push_back(text.substr(start, space - start));
+            if (space == std::string_view::npos)
+                break;
+            start = space + 1;
+        }
+        if (words.size() < 2 || words[1].size() != ObjectId::kHexSize)
+            continue;
+        const auto id = ObjectId::tryFromHex(words[1]);
+        if (!id)
+            continue;
+        reply.acknowledged.push_back(*id);
+        if (words.size() > 2 && words[2] == "ready")
+            reply.ready = true;
+    }
+    return reply;
+}
+
+}  // namespace veltrin
