@@ -29,5 +29,6 @@ int logCommand(CommandContext& context);
 int revListCommand(CommandContext& context);
 int blameCommand(CommandContext& context);
 int commitGraphCheckCommand(CommandContext& context);
+int lsRemoteCommand(CommandContext& context);
 
 }  // namespace veltrin::tool

@@ -42,6 +42,7 @@ constexpr Subcommand kSubcommands[] = {
     {"rev-list", veltrin::tool::revListCommand, "rev-list [--left-right] --count REV|A...B"},
     {"blame", veltrin::tool::blameCommand, "blame --porcelain-lite REV PATH"},
     {"commit-graph-check", veltrin::tool::commitGraphCheckCommand, "commit-graph-check"},
+    {"ls-remote", veltrin::tool::lsRemoteCommand, "ls-remote [--protocol-version=0|2] URL"},
 };
 
 int usage() {
