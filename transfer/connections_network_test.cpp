@@ -99,7 +99,8 @@ TEST_F(ConnectionsTest, SshAsksForTheAbsoluteOrHomeRelativePathAsWritten) {
 TEST_F(ConnectionsTest, OptionLikeHostsNeverReachSsh) {
     const auto marker = servers.repositories() / "ssh-ran";
     TransferSettings settings;
-    settings.sshCommand = "touch '" + marker.string() + "'";
+    // A "program" that only leaves a mark; its further arguments are ignored.
+    settings.sshCommand = "sh -c \"touch '" + marker.string() + "'\" mark";
     for (const std::string url : {"ssh://-oProxyCommand=x/repo.git", "-oProxyCommand=x:repo.git",
                                   "ssh://-user@host/repo.git", "-user@host:repo.git"}) {
         EXPECT_THROW(runTask(listRemoteRefs(url, settings, nullptr)), GitError) << url;

@@ -26,7 +26,8 @@ void CredentialStore::forget(std::string_view url) {
 QCoro::Task<std::optional<CredentialStore::Run>> CredentialStore::runGit(
     std::vector<std::string> args, std::string input) {
     QStringList arguments;
-    for (const auto& arg : args) arguments << QString::fromStdString(arg);
+    for (const auto& arg : args)
+        arguments << QString::fromStdString(arg);
     QTemporaryDir emptyFolder;
     if (!emptyFolder.isValid())
         co_return std::nullopt;

@@ -32,7 +32,7 @@ protected:
     }
     // A global configuration naming `helper`, no system configuration.
     void useHelper(const std::string& helper) {
-        testing::writeFile(home / "gitconfig", "[credential]\n\thelper = " + helper + "\n");
+        testing::writeFile(home / "gitconfig", "[credential]\n\thelper = \"" + helper + "\"\n");
         setenv("GIT_CONFIG_GLOBAL", (home / "gitconfig").c_str(), 1);
         setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
     }

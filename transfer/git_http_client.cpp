@@ -156,10 +156,10 @@ private:
         if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
             const std::string uri = url.toString().toStdString();
             if (!sslProblems.isEmpty())
-                throw GitHttpException("the certificate of " + url.host().toStdString() +
-                                           " could not be verified: " +
-                                           sslProblems.join(QString::fromLatin1("; ")).toStdString(),
-                                       uri);
+                throw GitHttpException(
+                    "the certificate of " + url.host().toStdString() + " could not be verified: " +
+                        sslProblems.join(QString::fromLatin1("; ")).toStdString(),
+                    uri);
             throw GitHttpException("could not reach " + url.host().toStdString() + ": " +
                                        reply->errorString().toStdString(),
                                    uri);

@@ -102,9 +102,9 @@ struct HttpSession {
     }
 
     // The answer's body; AuthenticationRequired on 401, GitHttpException on
-    // any status but 200.
+    // any status but 200. `finalUrl` receives the address after redirects.
     QCoro::Task<Bytes> request(std::string method, std::string uri, std::optional<Bytes> body,
-                               std::string failure) {
+                               std::string failureSuffix, std::string* finalUrl = nullptr) {
         auto requestHeaders = headers();
         if (body) {
             requestHeaders.emplace_back("Content-Type", "application/x-git-upload-pack-request");
@@ -117,21 +117,30 @@ struct HttpSession {
         }
         if (response.status != 200) {
             response.body->cancel();
-            throw GitHttpException(failure + std::to_string(response.status), uri);
+            throw GitHttpException(
+                "the server answered " + std::to_string(response.status) + failureSuffix, uri);
         }
+        if (finalUrl)
+            *finalUrl = response.url;
         co_return co_await readWholeBody(*response.body);
     }
 };
 
 QCoro::Task<RemoteRefs> listOverHttpWith(HttpSession& session) {
+    static constexpr std::string_view kAdvertisement = "/info/refs?service=git-upload-pack";
+    std::string finalUrl;
     const Bytes advertisement =
-        co_await session.request("GET", session.base + "/info/refs?service=git-upload-pack",
-                                 std::nullopt, "the server answered ");
+        co_await session.request("GET", session.base + std::string(kAdvertisement), std::nullopt,
+                                 " for the ref advertisement", &finalUrl);
+    // A redirected advertisement moves the repository: later requests go to
+    // its new address, as git does.
+    if (finalUrl.ends_with(kAdvertisement))
+        session.base = finalUrl.substr(0, finalUrl.size() - kAdvertisement.size());
     RemoteRefs result;
     const auto capabilities = V2Capabilities::read(advertisement);
     if (capabilities.supportsFetch()) {
         const Bytes answer = co_await session.request("POST", session.base + "/git-upload-pack",
-                                                      lsRefsRequest({}), "the server answered ");
+                                                      lsRefsRequest({}), "");
         const auto listed = parseLsRefs(answer);
         result.refs = fromLsRefs(listed);
         result.defaultBranch = listed.defaultBranch();
@@ -178,11 +187,17 @@ QCoro::Task<RemoteRefs> listOverHttp(std::string url, TransferSettings settings,
 
 // ---- ssh and git:// ----
 
-QCoro::Task<std::vector<PktLine>> readUntilSpecial(PacketConnection& connection) {
+// The data lines up to the next special line; `answered` tells whether
+// such a line came (an empty answer) or the input simply ended.
+QCoro::Task<std::vector<PktLine>> readUntilSpecial(PacketConnection& connection,
+                                                   bool* answered = nullptr) {
     std::vector<PktLine> lines;
     while (auto line = co_await connection.receive()) {
-        if (!line->isData())
+        if (!line->isData()) {
+            if (answered)
+                *answered = true;
             break;
+        }
         lines.push_back(std::move(*line));
     }
     co_return lines;
@@ -196,8 +211,11 @@ Bytes encodeWithFlush(const std::vector<PktLine>& lines) {
 }
 
 QCoro::Task<RemoteRefs> listOverConnectionWith(PacketConnection& connection) {
-    const auto first = co_await readUntilSpecial(connection);
-    if (first.empty()) {
+    bool answered = false;
+    const auto first = co_await readUntilSpecial(connection, &answered);
+    // A bare flush is an empty repository's advertisement; no answer at all
+    // means the server could not serve the path.
+    if (first.empty() && !answered) {
         const auto diagnostics = connection.diagnostics();
         throw StateError(
             "the server said nothing. " +

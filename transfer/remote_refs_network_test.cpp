@@ -71,23 +71,25 @@ TEST_P(RemoteRefsTest, ListsWhatGitLsRemoteLists) {
             const auto refs = runTask(listRemoteRefs(url, transferSettings, nullptr));
             EXPECT_EQ(printed(refs), expected);
             EXPECT_EQ(refs.protocolVersion, local ? 0 : version);
-            if (repository == "sample.git")
+            if (repository == "sample.git") {
                 EXPECT_EQ(refs.defaultBranch, "refs/heads/main");
-            if (repository == "detached.git")
+            } else if (repository == "detached.git") {
                 EXPECT_FALSE(refs.defaultBranch);
+            }
         }
     }
+}
+
+std::string transportName(const ::testing::TestParamInfo<Transport>& info) {
+    static const char* const kNames[] = {"path", "file", "http", "https", "ssh", "scp", "daemon"};
+    return kNames[static_cast<int>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, RemoteRefsTest,
                          ::testing::Values(Transport::path, Transport::file, Transport::http,
                                            Transport::https, Transport::ssh, Transport::scp,
                                            Transport::daemon),
-                         [](const auto& info) {
-                             const char* names[] = {"path", "file", "http",  "https",
-                                                    "ssh",  "scp",  "daemon"};
-                             return std::string(names[static_cast<int>(info.param)]);
-                         });
+                         transportName);
 
 }  // namespace
 }  // namespace veltrin

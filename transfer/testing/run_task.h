@@ -6,7 +6,9 @@
 
 namespace veltrin::testing {
 
-// Makes sure a QCoreApplication exists.
+// Makes sure a QCoreApplication exists. Call it before calling a coroutine
+// that opens a channel: the coroutine starts at once, and a socket made
+// before the application exists never hears from its connection.
 void ensureQtApplication();
 
 template <class T>

@@ -9,12 +9,16 @@
 #include <iostream>
 
 #include "transfer/testing/git_servers.h"
+#include "transfer/testing/run_task.h"
 
 namespace veltrin::testing {
 
 class ServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Before any coroutine starts: a task runs up to its first wait as
+        // soon as it is called, and sockets need the application's loop.
+        ensureQtApplication();
         if (const auto missing = GitServers::unavailable())
             GTEST_SKIP() << "server program not installed: " << *missing;
         makeSampleRepositories(servers.repositories());
