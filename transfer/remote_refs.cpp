@@ -20,21 +20,26 @@
 namespace veltrin {
 namespace {
 
-std::vector<RemoteRef> fromAdvertisement(const Advertisement& advertisement) {
-    std::vector<RemoteRef> refs;
+RemoteRefs fromAdvertisement(BytesView bytes) {
+    const auto advertisement = readAdvertisement(bytes);
+    RemoteRefs result;
     for (const auto& line : advertisement.lines)
-        refs.push_back({line.name, line.id});
-    return refs;
+        result.refs.push_back({line.name, line.id});
+    result.defaultBranch = advertisement.defaultBranch;
+    return result;
 }
 
-std::vector<RemoteRef> fromLsRefs(const V2Refs& listed) {
-    std::vector<RemoteRef> refs;
+RemoteRefs fromLsRefs(BytesView answer) {
+    const auto listed = parseLsRefs(answer);
+    RemoteRefs result;
     for (const auto& entry : listed.entries) {
-        refs.push_back({entry.name, entry.id});
+        result.refs.push_back({entry.name, entry.id});
         if (entry.peeled)
-            refs.push_back({entry.name + "^{}", *entry.peeled});
+            result.refs.push_back({entry.name + "^{}", *entry.peeled});
     }
-    return refs;
+    result.defaultBranch = listed.defaultBranch();
+    result.protocolVersion = 2;
+    return result;
 }
 
 // ---- Local repositories ----
@@ -136,21 +141,10 @@ QCoro::Task<RemoteRefs> listOverHttpWith(HttpSession& session) {
     // its new address, as git does.
     if (finalUrl.ends_with(kAdvertisement))
         session.base = finalUrl.substr(0, finalUrl.size() - kAdvertisement.size());
-    RemoteRefs result;
-    const auto capabilities = V2Capabilities::read(advertisement);
-    if (capabilities.supportsFetch()) {
-        const Bytes answer = co_await session.request("POST", session.base + "/git-upload-pack",
-                                                      lsRefsRequest({}), "");
-        const auto listed = parseLsRefs(answer);
-        result.refs = fromLsRefs(listed);
-        result.defaultBranch = listed.defaultBranch();
-        result.protocolVersion = 2;
-    } else {
-        const auto parsed = readAdvertisement(advertisement);
-        result.refs = fromAdvertisement(parsed);
-        result.defaultBranch = parsed.defaultBranch;
-    }
-    co_return result;
+    if (!V2Capabilities::read(advertisement).supportsFetch())
+        co_return fromAdvertisement(advertisement);
+    co_return fromLsRefs(
+        co_await session.request("POST", session.base + "/git-upload-pack", lsRefsRequest({}), ""));
 }
 
 QCoro::Task<RemoteRefs> listOverHttp(std::string url, TransferSettings settings,
@@ -223,18 +217,12 @@ QCoro::Task<RemoteRefs> listOverConnectionWith(PacketConnection& connection) {
     }
     const Bytes advertisement = encodeWithFlush(first);
     RemoteRefs result;
-    const auto capabilities = V2Capabilities::read(advertisement);
-    if (capabilities.supportsFetch()) {
+    if (V2Capabilities::read(advertisement).supportsFetch()) {
         connection.send(lsRefsRequest({}));
         co_await connection.flush();
-        const auto listed = parseLsRefs(encodeWithFlush(co_await readUntilSpecial(connection)));
-        result.refs = fromLsRefs(listed);
-        result.defaultBranch = listed.defaultBranch();
-        result.protocolVersion = 2;
+        result = fromLsRefs(encodeWithFlush(co_await readUntilSpecial(connection)));
     } else {
-        const auto parsed = readAdvertisement(advertisement);
-        result.refs = fromAdvertisement(parsed);
-        result.defaultBranch = parsed.defaultBranch;
+        result = fromAdvertisement(advertisement);
     }
     // A flush tells the server that nothing more is wanted.
     connection.send(PktLine::flush.encode());

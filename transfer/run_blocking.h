@@ -36,8 +36,10 @@ template <class T>
 T runBlocking(QCoro::Task<T>&& task) {
     std::exception_ptr failure;
     auto result = QCoro::waitFor(detail::catchingFailure(std::move(task), failure));
-    if (failure) std::rethrow_exception(failure);
-    if constexpr (!std::is_void_v<T>) return std::move(*result);
+    if (failure)
+        std::rethrow_exception(failure);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*result);
 }
 
 }  // namespace veltrin

@@ -6,6 +6,7 @@
 #include "git/protocol/pkt_line.h"
 #include "git/protocol/pkt_line_reader.h"
 #include "git/protocol/server_text.h"
+#include "git/protocol/words.h"
 
 namespace veltrin {
 
@@ -28,19 +29,6 @@ std::optional<std::string> V2Refs::defaultBranch() const {
     return found->second;
 }
 
-static std::vector<std::string_view> splitAtSpaces(std::string_view text) {
-    std::vector<std::string_view> words;
-    std::size_t start = 0;
-    while (true) {
-        const auto space = text.find(' ', start);
-        words.push_back(text.substr(start, space - start));
-        if (space == std::string_view::npos)
-            break;
-        start = space + 1;
-    }
-    return words;
-}
-
 V2Refs parseLsRefs(BytesView bytes) {
     static constexpr std::string_view kSymref = "symref-target:";
     static constexpr std::string_view kPeeled = "peeled:";
@@ -54,7 +42,7 @@ V2Refs parseLsRefs(BytesView bytes) {
         const std::string_view text = trim(decoded);
         if (text.empty())
             continue;
-        const auto words = splitAtSpaces(text);
+        const auto words = detail::splitAtSpaces(text);
         if (words.size() < 2 || words[0].size() != ObjectId::kHexSize)
             continue;
         LsRefsEntry entry{std::string(words[1]), ObjectId::fromHex(words[0]), {}, {}};

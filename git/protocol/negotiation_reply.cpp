@@ -1,6 +1,7 @@
 #include "git/protocol/negotiation_reply.h"
 
 #include "git/base/text.h"
+#include "git/protocol/words.h"
 
 namespace veltrin {
 
@@ -10,15 +11,7 @@ NegotiationReply parseNegotiation(const std::vector<std::string>& lines) {
         const std::string_view text = trim(line);
         if (!text.starts_with("ACK "))
             continue;
-        std::vector<std::string_view> words;
-        std::size_t start = 0;
-        while (true) {
-            const auto space = text.find(' ', start);
-            words.push_back(text.substr(start, space - start));
-            if (space == std::string_view::npos)
-                break;
-            start = space + 1;
-        }
+        const auto words = detail::splitAtSpaces(text);
         if (words.size() < 2 || words[1].size() != ObjectId::kHexSize)
             continue;
         const auto id = ObjectId::tryFromHex(words[1]);

@@ -1,6 +1,7 @@
 #include "git/protocol/pkt_line.h"
 
 #include "git/base/errors.h"
+#include "git/protocol/server_text.h"
 
 namespace veltrin {
 
@@ -58,22 +59,9 @@ std::size_t parsePktLength(BytesView header) {
     std::size_t value = 0;
     for (std::size_t i = 0; i < 4; ++i) {
         const int digit = hexValue(header[i]);
-        if (digit < 0) {
-            // Shown with control bytes escaped: the header comes from the peer.
-            std::string shown;
-            for (std::size_t k = 0; k < 4; ++k) {
-                const auto b = byteAt(header, k);
-                if (b < 0x20 || b >= 0x7f) {
-                    static constexpr char kDigits[] = "0123456789abcdef";
-                    shown += "\\x";
-                    shown += kDigits[b >> 4];
-                    shown += kDigits[b & 0xf];
-                } else {
-                    shown += static_cast<char>(b);
-                }
-            }
-            throw FormatError("pkt-line length \"" + shown + "\" is not hexadecimal");
-        }
+        if (digit < 0)
+            throw FormatError("pkt-line length \"" + printableServerText(header.substr(0, 4)) +
+                              "\" is not hexadecimal");
         value = value * 16 + static_cast<std::size_t>(digit);
     }
     if (value == 3)
