@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "vardel/document_shape.h"
 #include "vardel/text_utils.h"
+#include "vardel/treatment.h"
 
 namespace veltrin::vardel {
 
@@ -129,6 +131,29 @@ std::string dumpDocument(const VardelDocument& document) {
     out += document.body.entries.empty() ? "body: {}" : "body:";
     writeEntries(out, document.body.entries, 2);
     out += '\n';
+    return out;
+}
+
+namespace {
+
+void writeShapeEntry(std::string& out, const MapEntry& entry, const std::string& parent) {
+    const std::string path =
+        parent.empty() ? utf16ToUtf8(entry.key) : parent + "." + utf16ToUtf8(entry.key);
+    out += path + "\t" + std::string(treatmentName(treatmentOf(entry.value))) + "\n";
+    if (const auto* map = std::get_if<VMap>(&bare(entry.value).variant()))
+        for (const auto& child : map->entries)
+            writeShapeEntry(out, child, path);
+}
+
+}  // namespace
+
+std::string dumpShape(const VardelDocument& document, std::u16string_view text) {
+    const auto shape = DocumentShape::of(document, text);
+    std::string out = "title: " + (shape.title ? utf16ToUtf8(*shape.title) : "(none)") + "\n";
+    out += "header: " + (shape.headerLine ? utf16ToUtf8(*shape.headerLine) : "(none)") + "\n";
+    out += "preamble: " + std::to_string(shape.preamble.size()) + "\n";
+    for (const auto& section : shape.sections)
+        writeShapeEntry(out, section, {});
     return out;
 }
 

@@ -27,4 +27,10 @@ std::string dumpDocument(const VardelDocument& document);
 // One value; nested lines are indented by `indent` + 2 spaces.
 std::string dumpValue(const VValue& value, int indent = 0);
 
+// The document's shape: "title: <title or (none)>", "header: <header line
+// or (none)>", "preamble: <number of lines>", then "<path>\t<treatment>"
+// for every section and every map entry below it, depth first in document
+// order. `text` is the source the document was read from.
+std::string dumpShape(const VardelDocument& document, std::u16string_view text);
+
 }  // namespace veltrin::vardel

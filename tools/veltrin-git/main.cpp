@@ -29,7 +29,7 @@ constexpr Subcommand kSubcommands[] = {
     {"symbolic-ref", veltrin::tool::symbolicRefCommand, "symbolic-ref NAME"},
     {"config", veltrin::tool::configCommand, "config (--get KEY | --list [--show-scope])"},
     {"init", veltrin::tool::initCommand, "init [--initial-branch=NAME] [DIR]"},
-    {"vardel", veltrin::tool::vardelCommand, "vardel FILE"},
+    {"vardel", veltrin::tool::vardelCommand, "vardel [--shape] FILE"},
     {"check-ignore", veltrin::tool::checkIgnoreCommand, "check-ignore PATH..."},
     {"check-attr", veltrin::tool::checkAttrCommand, "check-attr ATTR... -- PATH..."},
     {"ls-files", veltrin::tool::lsFilesCommand, "ls-files -s"},

@@ -1,7 +1,8 @@
-// vardel FILE: reads a Vardel document (UTF-8, malformed bytes replaced by
-// U+FFFD) and prints its model in a readable indented form, exit 0; or, when
-// the document is broken, prints "line L, column C: message" on standard
-// output, exit 1.
+// vardel [--shape] FILE: reads a Vardel document (UTF-8, malformed bytes
+// replaced by U+FFFD) and prints its model in a readable indented form (with
+// --shape: its title, header line, preamble length and the treatment of
+// every section and map entry), exit 0; or, when the document is broken,
+// prints "line L, column C: message" on standard output, exit 1.
 #include <ostream>
 
 #include "tools/veltrin-git/commands.h"
@@ -13,7 +14,10 @@
 namespace veltrin::tool {
 
 int vardelCommand(CommandContext& context) {
-    const auto& args = context.args;
+    auto args = context.args;
+    const bool shape = !args.empty() && args[0] == "--shape";
+    if (shape)
+        args.erase(args.begin());
     if (args.size() != 1 || args[0].empty() || args[0][0] == '-')
         throw UsageError("");
     const std::string content = readWholeFile(resolvePath(context, args[0]));
@@ -22,7 +26,8 @@ int vardelCommand(CommandContext& context) {
         context.out << *says << "\n";
         return 1;
     }
-    context.out << vardel::dumpDocument(*source.document());
+    context.out << (shape ? vardel::dumpShape(*source.document(), source.text())
+                          : vardel::dumpDocument(*source.document()));
     return 0;
 }
 
