@@ -1,9 +1,12 @@
 // window_bench REPOSITORIES...: times the window in the release build on the
 // offscreen platform. The application-data folder must list REPOSITORIES;
 // the first holds a folder "many" of 10 000 files and a 1 MB source file
-// "big.cpp". Prints, in milliseconds: start to the first drawn page,
-// expanding "many" until drawn, selecting "big.cpp" until its highlighted
-// text is drawn; then the resident memory after those steps.
+// "big.cpp" and a 5 MB Vardel document "big.vrdl" of 5 000 sections.
+// Prints, in milliseconds: start to the first drawn page, expanding "many"
+// until drawn, selecting "big.cpp" until its highlighted text is drawn,
+// selecting "big.vrdl" until its Document view is drawn, and choosing its
+// last section in the contents until the jump has ended and is drawn; then
+// the resident memory after those steps.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,6 +16,8 @@
 #include <cstdio>
 
 #include "app/ui/shell/veltrin_app.h"
+#include "app/ui/vardel_view/contents_list.h"
+#include "app/ui/vardel_view/vardel_document_view.h"
 #include "app/veltrin_state.h"
 #include "tools/window-driver/window_driver.h"
 
@@ -77,9 +82,38 @@ int main(int argc, char** argv) {
     drawWindow(&window);
     const double fileMs = double(clock.nsecsElapsed()) / 1e6;
 
+    clock.restart();
+    QCoro::waitFor(state.selectFile(repository, "big.vrdl"));
+    veltrin::ui::VardelDocumentView* document = nullptr;
+    waitUntil([&] {
+        for (auto* view : window.findChildren<veltrin::ui::VardelDocumentView*>())
+            if (view->isVisible() && view->shape())
+                document = view;
+        return document != nullptr;
+    });
+    if (!document) {
+        std::fprintf(stderr, "the document view did not open\n");
+        return 1;
+    }
+    drawWindow(&window);
+    const double documentMs = double(clock.nsecsElapsed()) / 1e6;
+
+    clock.restart();
+    auto* contents = document->railList();
+    emit contents->chosen(contents->count() - 1);
+    waitUntil([&] { return !document->isJumping(); });
+    drawWindow(&window);
+    const double jumpMs = double(clock.nsecsElapsed()) / 1e6;
+    if (document->currentSection() != contents->count() - 1) {
+        std::fprintf(stderr, "the jump ended at section %d\n", document->currentSection());
+        return 1;
+    }
+
     std::printf("first page      %8.1f ms\n", startMs);
     std::printf("10 000 entries  %8.1f ms\n", folderMs);
     std::printf("1 MB file       %8.1f ms\n", fileMs);
+    std::printf("5 MB document   %8.1f ms\n", documentMs);
+    std::printf("jump to last    %8.1f ms (250 ms of it the scroll)\n", jumpMs);
     std::printf("resident memory %8.1f MiB\n", residentMiB());
     return 0;
 }

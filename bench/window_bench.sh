@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Times the window (release build, offscreen): start to first page with 5
-# saved repositories, a folder of 10 000 entries, a 1 MB source file, and
-# the memory after. Runs it RUNS times (default 5) and prints each run.
+# saved repositories, a folder of 10 000 entries, a 1 MB source file, a
+# 5 MB Vardel document of 5 000 sections and a jump to its last section,
+# and the memory after. Runs it RUNS times (default 5) and prints each run.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 bench="${WINDOW_BENCH:-$root/build/release/bench/window_bench}"
 [ -x "$bench" ] || { echo "no window_bench at $bench (build the release preset)" >&2; exit 1; }
-work="${BENCH_DIR:-/tmp/veltrin-window-bench}"
+work="${BENCH_DIR:-/tmp/veltrin-window-bench-2}"
 
 if [ ! -e "$work/ready" ]; then
   rm -rf "$work" && mkdir -p "$work"
@@ -32,6 +33,18 @@ with open(f"{root}/big.cpp", "w") as f:
         f.write(text)
         size += len(text)
         i += 1
+# 5 000 sections of about 1 kB: settings, chips, a note, a table, prose.
+with open(f"{root}/big.vrdl", "w") as f:
+    f.write("%vardel 1 bench\n-- A large document.\n")
+    for s in range(5000):
+        f.write(f"-- Section {s}\n-- ----------\n-- What section {s} holds, in a note of `two` lines.\n")
+        f.write(f"section{s:04} @s{s} {{\n  name \"Section {s}\"\n  owner \"team-{s % 17}\"\n")
+        f.write(f"  limits {{cpu {s % 8 + 1}, memory {s % 5 + 2}, disk {s % 3 + 1}}}\n")
+        f.write("  tags [alpha, beta, gamma, delta]\n  next -> @s" + str((s + 1) % 5000) + "\n")
+        f.write("  rows [| key value weight\n")
+        for r in range(8):
+            f.write(f"    | \"k{r}\" {r * s} {r}.5\n")
+        f.write("  ]\n  about \"" + ("Words that describe the section at length. " * 11) + "\"\n}\n")
 PY
   for n in 1 2 3 4 5; do
     git -C "$work/repo$n" add -A && git -C "$work/repo$n" commit -q -m "fixture"

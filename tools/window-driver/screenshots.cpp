@@ -11,6 +11,8 @@
 #include <string>
 
 #include "app/ui/shell/veltrin_app.h"
+#include "app/ui/vardel_view/contents_list.h"
+#include "app/ui/vardel_view/vardel_document_view.h"
 #include "app/veltrin_state.h"
 #include "tools/window-driver/window_driver.h"
 
@@ -85,6 +87,26 @@ public:
             expect(waitUntil([&] { return state_.commitFileDiff().has_value(); }), "commit diff");
         }
         shoot("7-commit");
+
+        QCoro::waitFor(state_.selectFile(repository_, "docs/handbook.vrdl"));
+        auto* document = [&]() -> veltrin::ui::VardelDocumentView* {
+            for (auto* view : window_.findChildren<veltrin::ui::VardelDocumentView*>())
+                if (view->isVisible())
+                    return view;
+            return nullptr;
+        };
+        expect(waitUntil([&] { return document() != nullptr; }), "document view");
+        shoot("8-document");
+        if (auto* view = document()) {
+            // Narrow: the contents card opened; wide: a jump from the rail.
+            auto* card = view->contentsCard();
+            if (card->isVisible())
+                card->setExpanded(true);
+            else
+                view->goTo(u"teams");
+            veltrin::tools::runFor(400ms);
+        }
+        shoot("9-document-contents");
     }
 
 private:
@@ -116,6 +138,7 @@ int main(int argc, char** argv) {
     }
     QCoro::waitFor(window.state().toggle(argv[2], ""));
     QCoro::waitFor(window.state().toggle(argv[2], "src"));
+    QCoro::waitFor(window.state().toggle(argv[2], "docs"));
 
     Session session(window, argv[2], out);
     for (const QString theme : {"light", "dark"}) {

@@ -1,4 +1,4 @@
-#include "app/ui/detail_pane/flow_layout.h"
+#include "app/ui/common/flow_layout.h"
 
 #include <QWidget>
 

@@ -7,7 +7,7 @@
 
 #include "app/ui/common/icons.h"
 #include "app/ui/common/veltrin_theme.h"
-#include "app/ui/detail_pane/flow_layout.h"
+#include "app/ui/common/flow_layout.h"
 
 namespace veltrin::ui {
 

@@ -26,7 +26,9 @@
 #include "app/ui/file_view/diff_view.h"
 #include "app/ui/file_view/highlighting_editing_controller.h"
 #include "app/ui/file_view/text_view.h"
+#include "app/ui/vardel_view/document_pane.h"
 #include "highlight/language_table.h"
+#include "unicode/utf16.h"
 
 namespace veltrin::ui {
 
@@ -34,6 +36,8 @@ namespace {
 
 QString labelOf(FileView view) {
     switch (view) {
+        case FileView::document:
+            return QStringLiteral("Document");
         case FileView::file:
             return QStringLiteral("File");
         case FileView::diff:
@@ -42,6 +46,10 @@ QString labelOf(FileView view) {
             return QStringLiteral("Blame");
     }
     return {};
+}
+
+bool isDocumentPath(const std::string& path) {
+    return QString::fromStdString(path).endsWith(QStringLiteral(".vrdl"), Qt::CaseInsensitive);
 }
 
 // Runs an operation of the state without waiting for it; the view is not
@@ -99,6 +107,9 @@ FileDetail::FileDetail(VeltrinState& state, QWidget* parent) : QWidget(parent), 
             Qt::QueuedConnection);
     });
 
+    documentPane_ = new DocumentPane;
+    body_->addWidget(documentPane_);
+
     message_ = new QLabel;
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
@@ -153,17 +164,30 @@ void FileDetail::redraw() {
     if (editable)
         syncEditor(*content);
 
+    // Other files hold no document (nor keep the last one alive).
+    const bool isDocument = isDocumentPath(path_);
+    syncDocument(!isDocument ? std::nullopt
+                 : draft     ? state_.draftFor(repository_, path_)
+                 : content   ? content->text
+                             : std::nullopt);
+
     if (content && viewKey_ != key()) {
         viewKey_ = key();
         // A one-shot wish left by the commit view; it only counts for text.
         const bool wantsBlame =
             state_.consumeWantsBlameView(repository_, path_) && !content->binary;
-        view_ = wantsBlame ? FileView::blame : FileView::file;
+        const bool readsAsDocument = isDocument && document_ && document_->document();
+        view_ = readsAsDocument ? FileView::document
+                : wantsBlame    ? FileView::blame
+                                : FileView::file;
         if (view_ == FileView::blame)
             start(state_.loadBlame(repository_, revision, path_));
     }
 
-    std::vector<FileView> views{FileView::file};
+    std::vector<FileView> views;
+    if (isDocument)
+        views.push_back(FileView::document);
+    views.push_back(FileView::file);
     if (diff)
         views.push_back(FileView::diff);
     if (content && !content->binary)
@@ -174,16 +198,22 @@ void FileDetail::redraw() {
         shown_ = FileView::file;
     if (shown_ == FileView::blame && !(content && !content->binary))
         shown_ = FileView::file;
+    if (shown_ == FileView::document && !isDocument)
+        shown_ = FileView::file;
 
     const auto slash = path_.rfind('/');
-    header_->setTitle(
-        QString::fromStdString(slash == std::string::npos ? path_ : path_.substr(slash + 1)));
+    const QString name =
+        QString::fromStdString(slash == std::string::npos ? path_ : path_.substr(slash + 1));
+    header_->setTitle(name);
     header_->setSubtitle(QString::fromStdString(path_ + " · " + revision.label()) +
                          (draft ? QStringLiteral(" · unsaved") : QString()));
     updateHeader(draft, views);
 
     if (!content) {
         body_->setCurrentWidget(loading_);
+    } else if (shown_ == FileView::document) {
+        documentPane_->setSource(document_, name);
+        body_->setCurrentWidget(documentPane_);
     } else if (shown_ == FileView::diff) {
         diffView_->setDiff(*diff);
         body_->setCurrentWidget(diffView_);
@@ -222,6 +252,19 @@ void FileDetail::syncEditor(const FileContent& content) {
     editorKey_ = key();
     editorText_ = text;
     editor_->load(text, editor_->textCursor().position());
+}
+
+void FileDetail::syncDocument(const std::optional<std::string>& text) {
+    if (!text) {
+        document_.reset();
+        documentText_.reset();
+        return;
+    }
+    if (documentText_ == text)
+        return;
+    documentText_ = text;
+    document_ = std::make_shared<const vardel::DocumentSource>(
+        vardel::DocumentSource::read(utf8ToUtf16(*text)));
 }
 
 void FileDetail::editorChanged() {

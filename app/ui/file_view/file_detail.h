@@ -1,9 +1,13 @@
 // FileDetail: the detail pane's view of one file. A header (the file's name;
 // its path and revision, " · unsaved" while it has a draft; "Revert" and
-// "Save" while it has one; a File/Diff/Blame switch when more than one view
-// is available) over the body: the editor for a text file of the working
-// tree, the read-only text view otherwise, the diff, the blame, or a
-// message ("Binary file, 2.0 kB").
+// "Save" while it has one; a Document/File/Diff/Blame switch when more than
+// one view is available) over the body: the document view of a Vardel file,
+// the editor for a text file of the working tree, the read-only text view
+// otherwise, the diff, the blame, or a message ("Binary file, 2.0 kB").
+//
+// A Vardel file (".vrdl") that reads as a document opens in the document
+// view; its text (the draft while there is one) is read again whenever it
+// changes.
 //
 // Everything shown comes from VeltrinState; the view follows its changed()
 // signal and updates in place, so the editor's text, cursor and focus, the
@@ -15,12 +19,14 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/veltrin_state.h"
+#include "vardel/document_source.h"
 
 class QButtonGroup;
 class QLabel;
@@ -32,11 +38,12 @@ namespace veltrin::ui {
 class BlameView;
 class CodeEditor;
 class DiffView;
+class DocumentPane;
 class Header;
 class TextView;
 
 // The views of a file, in the order of the switch.
-enum class FileView { file, diff, blame };
+enum class FileView { document, file, diff, blame };
 
 class FileDetail : public QWidget {
     Q_OBJECT
@@ -59,6 +66,9 @@ public:
     TextView* textView() const { return textView_; }
     DiffView* diffView() const { return diffView_; }
     BlameView* blameView() const { return blameView_; }
+    DocumentPane* documentPane() const { return documentPane_; }
+    // The file's text read as a Vardel document; null for other files.
+    const vardel::DocumentSource* document() const { return document_.get(); }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -67,6 +77,7 @@ protected:
 private:
     void redraw();
     void syncEditor(const FileContent& content);
+    void syncDocument(const std::optional<std::string>& text);
     void updateHeader(bool draft, const std::vector<FileView>& views);
     void styleSaveButton();
     void choose(FileView view);
@@ -84,9 +95,11 @@ private:
     FileView shown_ = FileView::file;
     std::optional<std::string> viewKey_;
     std::optional<std::string> editorKey_;
-    std::string editorText_;                // the text the editor holds, as the file has it
-    std::optional<std::string> savingKey_;  // the file of the saves under way
-    int saves_ = 0;                         // saves under way
+    std::string editorText_;  // the text the editor holds, as the file has it
+    std::shared_ptr<const vardel::DocumentSource> document_;
+    std::optional<std::string> documentText_;  // the text document_ was read from
+    std::optional<std::string> savingKey_;     // the file of the saves under way
+    int saves_ = 0;                            // saves under way
 
     // What the header's actions were built for.
     std::optional<std::pair<bool, std::vector<FileView>>> actionsFor_;
@@ -104,6 +117,7 @@ private:
     QWidget* blamePage_;
     QWidget* blameLoading_;
     BlameView* blameView_;
+    DocumentPane* documentPane_;
     QLabel* message_;
 };
 

@@ -15,6 +15,8 @@
 #include "app/ui/file_view/diff_view.h"
 #include "app/ui/file_view/text_view.h"
 #include "app/ui/testing/ui_fixture.h"
+#include "app/ui/vardel_view/document_pane.h"
+#include "app/ui/vardel_view/vardel_document_view.h"
 #include "git/testing/git_peer.h"
 
 namespace veltrin::ui {
@@ -272,6 +274,47 @@ TEST_F(FileDetailTest, ABlameRowOpensItsCommitAndComingBackShowsTheBlame) {
     ASSERT_TRUE(waitFor([&] { return blame->isVisible() && state->blame().has_value(); }));
     EXPECT_EQ(detail->shownView(), FileView::blame);
     EXPECT_TRUE(buttonNamed(detail.get(), "Blame")->isChecked());
+}
+
+TEST_F(FileDetailTest, AVardelFileOpensAsADocumentAndFollowsItsDraft) {
+    const auto r = repo("r", {{"docs/Guide.VRDL", "guide {intro \"Hello\", steps [1, 2]}\n"}});
+    open(r, "docs/Guide.VRDL");
+    EXPECT_EQ(detail->shownView(), FileView::document);
+    ASSERT_TRUE(detail->documentPane()->isVisible());
+    EXPECT_FALSE(detail->documentPane()->showsExplanation());
+    EXPECT_TRUE(buttonNamed(detail.get(), "Document")->isChecked());
+    EXPECT_NE(labelContaining(detail->documentPane(), "Guide.VRDL"), nullptr);
+    EXPECT_NE(labelContaining(detail->documentPane(), "Hello"), nullptr);
+
+    // Typing into the file reads the draft again; the choice of view stays.
+    click("File");
+    ASSERT_TRUE(editorShown());
+    const auto* before = detail->document();
+    placeCursor(int(std::string("guide {intro \"").size()));
+    QTest::keyClicks(editor(), "Oh, ");
+    settle();
+    EXPECT_NE(detail->document(), before);
+    EXPECT_EQ(detail->shownView(), FileView::file);
+    click("Document");
+    EXPECT_NE(labelContaining(detail->documentPane(), "Oh, Hello"), nullptr);
+}
+
+TEST_F(FileDetailTest, AVardelFileThatDoesNotReadOpensInFileAndExplainsItsDocument) {
+    const auto r = repo("r", {{"broken.vrdl", "a 1\nb\n"}, {"notes.txt", "x\n"}});
+    open(r, "broken.vrdl");
+    EXPECT_EQ(detail->shownView(), FileView::file);
+    ASSERT_TRUE(hasButton("Document"));
+    click("Document");
+    ASSERT_TRUE(detail->documentPane()->showsExplanation());
+    EXPECT_NE(labelContaining(detail.get(), "Not a document yet"), nullptr);
+    EXPECT_NE(labelContaining(detail.get(), "line 2, column 2: expected a value"), nullptr);
+
+    // Other files offer no Document view.
+    await(state->selectFile(r, "notes.txt"));
+    detail->setFile(r, "notes.txt");
+    settle();
+    EXPECT_FALSE(hasButton("Document"));
+    EXPECT_EQ(detail->document(), nullptr);
 }
 
 }  // namespace
