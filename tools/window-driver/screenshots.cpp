@@ -89,7 +89,7 @@ public:
         shoot("7-commit");
 
         QCoro::waitFor(state_.selectFile(repository_, "docs/handbook.vrdl"));
-        auto* document = [&]() -> veltrin::ui::VardelDocumentView* {
+        const auto document = [&]() -> veltrin::ui::VardelDocumentView* {
             for (auto* view : window_.findChildren<veltrin::ui::VardelDocumentView*>())
                 if (view->isVisible())
                     return view;

@@ -145,7 +145,6 @@ QWidget* entriesView(const VMap& map, const std::u16string& path, DocumentScope&
         auto* cardColumn = column(card, 8);
         cardColumn->setContentsMargins(14, 12, 14, 12);
         cardColumn->addWidget(keyLabel(entry.key, scope, kSmallTitle));
-        addNote(cardColumn, entry, scope);
         cardColumn->addWidget(valueView(entry.value, entryPath, scope));
         scope.mark(entryPath, card);
         layout->addWidget(card);
@@ -161,7 +160,6 @@ QWidget* outlineView(const VMap& map, const std::u16string& path, DocumentScope&
         auto* item = new QWidget;
         auto* itemColumn = column(item, 4);
         itemColumn->addWidget(keyLabel(entry.key, scope));
-        addNote(itemColumn, entry, scope);
         auto* ruled = new QHBoxLayout;
         ruled->setContentsMargins(4, 0, 0, 0);
         ruled->setSpacing(12);

@@ -77,7 +77,7 @@ QWidget* proseView(const std::u16string& text, DocumentScope& scope) {
     // One trimmed paragraph; a text that is only a rule line shows nothing.
     const auto note = readNote(lines);
     const auto& palette = scope.palette();
-    return richLabel(paragraphsHtml(note.paragraphs, palette.string, palette.name, 150));
+    return richLabel(paragraphsHtml(note.paragraphs, palette.text, palette.name, 150));
 }
 
 QWidget* chipsView(std::span<const VValue> items, DocumentScope& scope) {

@@ -18,6 +18,7 @@ VardelPalette documentPalette(const QWidget* context) {
         .string = color(highlight::TokenKind::string),
         .number = color(highlight::TokenKind::number),
         .muted = scheme.onSurfaceVariant,
+        .text = scheme.onSurface,
         .link = scheme.primary,
         .outline = scheme.outlineVariant,
         .headerSurface = scheme.surfaceContainerHigh,

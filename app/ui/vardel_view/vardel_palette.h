@@ -18,6 +18,7 @@ struct VardelPalette {
     QColor string;
     QColor number;
     QColor muted;
+    QColor text;           // prose
     QColor link;           // the theme's primary colour, for reference links
     QColor outline;        // chips, rules and table lines
     QColor headerSurface;  // a table's header row
