@@ -103,7 +103,7 @@ public:
             if (card->isVisible())
                 card->setExpanded(true);
             else
-                view->goTo(u"teams");
+                view->goTo(u"platforms");
             veltrin::tools::runFor(400ms);
         }
         shoot("9-document-contents");

@@ -24,21 +24,39 @@ constexpr int kCompactListHeight = 320;
 
 }  // namespace
 
-ContentsList::ContentsList(bool compact, QWidget* parent) : QListWidget(parent) {
+ContentsList::ContentsList(bool compact, QWidget* parent) : QListWidget(parent), compact_(compact) {
     setUniformItemSizes(true);
     setTextElideMode(Qt::ElideRight);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSpacing(compact ? 0 : 1);
-    setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"
-                                 "QListWidget::item { padding: %1px 8px; border-radius: 8px; }")
-                      .arg(compact ? 3 : 6));
+    restyle();
     // A click jumps even to the section already current; Enter jumps to
     // the one reached with the arrow keys.
     const auto choose = [this](QListWidgetItem* item) { emit chosen(row(item)); };
     connect(this, &QListWidget::itemClicked, this, choose);
     connect(this, &QListWidget::itemActivated, this, choose);
+}
+
+void ContentsList::restyle() {
+    const auto& scheme = themeOf(this).scheme;
+    const QString sheet = QStringLiteral(
+                              "QListWidget { background: transparent; }"
+                              "QListWidget::item { padding: %1px 8px; border-radius: 8px; }"
+                              "QListWidget::item:selected { background: %2; color: %3; }"
+                              "QListWidget::item:hover:!selected { background: %4; }")
+                              .arg(compact_ ? 3 : 6)
+                              .arg(scheme.primaryContainer.name(), scheme.onPrimaryContainer.name(),
+                                   scheme.surfaceContainerHigh.name());
+    if (styleSheet() != sheet)
+        setStyleSheet(sheet);
+}
+
+void ContentsList::changeEvent(QEvent* event) {
+    QListWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        restyle();
 }
 
 void ContentsList::setSections(const QStringList& keys) {

@@ -26,6 +26,14 @@ public:
 signals:
     // The user chose section `index` (clicked it, or pressed Enter on it).
     void chosen(int index);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    // The current entry filled with the theme's primary container colour.
+    void restyle();
+    bool compact_;
 };
 
 class ContentsCard : public QWidget {
