@@ -10,6 +10,7 @@
 #include "git/graph/walk_objects.h"
 #include "git/pack/pack_writer.h"
 #include "git/repository/repository.h"
+#include "git/repository/revision_resolver.h"
 #include "tools/veltrin-git/pack_commands.h"
 
 namespace veltrin::tool {
@@ -107,7 +108,7 @@ int packObjectsCommand(CommandContext& context) {
     });
     ReachableObjects reachable(store, writer);
     for (std::size_t i = 1; i < args.size(); ++i) {
-        const auto id = repo->resolve(args[i]);
+        const auto id = resolveRevision(*repo, args[i]);
         if (!id)
             throw std::runtime_error("bad revision '" + args[i] + "'");
         reachable.addRevision(*id);
