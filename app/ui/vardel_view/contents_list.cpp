@@ -55,8 +55,11 @@ void ContentsList::restyle() {
 
 void ContentsList::changeEvent(QEvent* event) {
     QListWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange && !restyling_) {
+        restyling_ = true;
         restyle();
+        restyling_ = false;
+    }
 }
 
 void ContentsList::setSections(const QStringList& keys) {

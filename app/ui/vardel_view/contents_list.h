@@ -34,6 +34,8 @@ private:
     // The current entry filled with the theme's primary container colour.
     void restyle();
     bool compact_;
+    // Setting the style sheet changes the palette again; one pass is enough.
+    bool restyling_ = false;
 };
 
 class ContentsCard : public QWidget {
