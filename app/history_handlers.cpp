@@ -123,8 +123,10 @@ CommitDetails HistoryHandlers::_commit(const LoadCommit& request) {
     const auto commit = repository.objects().readTyped<Commit>(target);
     CommitDetails details;
     details.commit = _toData(target, commit);
-    for (const auto& entry : repository.changesIn(target))
+    const auto changes = repository.changesIn(target, renameOptionsFor(repository));
+    for (const auto& entry : changes.entries)
         details.changes.push_back(ChangeData{entry.path(), _fromChange(entry.kind)});
+    details.renamePassSkipped = changes.renamePassSkipped;
     return details;
 }
 
@@ -133,7 +135,7 @@ FileDiff HistoryHandlers::_commitDiff(const LoadCommitDiff& request) {
     const auto id = repository.resolve(request.commit);
     if (!id)
         throw StateError(request.commit + " names nothing here");
-    for (const auto& entry : repository.changesIn(*id)) {
+    for (const auto& entry : repository.changesIn(*id, renameOptionsFor(repository)).entries) {
         if (entry.path() == request.path)
             return _renderDiff(request.path, repository.diffBlobs(entry.oldId, entry.newId),
                                kFirstParent);

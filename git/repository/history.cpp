@@ -53,13 +53,13 @@ std::pair<ObjectId, ObjectKind> peelToId(const Repository& repository, const Obj
     throw FormatError("tag chain at " + id.hex() + " does not end");
 }
 
-std::vector<DiffEntry> Repository::diff(const std::optional<ObjectId>& oldId,
-                                        const ObjectId& newId) const {
+TreeDiff Repository::diff(const std::optional<ObjectId>& oldId, const ObjectId& newId,
+                          const RenameOptions& renames) const {
     const auto oldTree = oldId ? treeIdOf(*this, *oldId) : std::nullopt;
-    return diffTrees(objects(), oldTree, treeIdOf(*this, newId));
+    return diffTrees(objects(), oldTree, treeIdOf(*this, newId), renames);
 }
 
-std::vector<DiffEntry> Repository::changesIn(const ObjectId& id) const {
+TreeDiff Repository::changesIn(const ObjectId& id, const RenameOptions& renames) const {
     const auto [target, kind] = peelToId(*this, id);
     if (kind != ObjectKind::commit)
         return {};
@@ -67,7 +67,14 @@ std::vector<DiffEntry> Repository::changesIn(const ObjectId& id) const {
     std::optional<ObjectId> parentTree;
     if (!commit.parents.empty())
         parentTree = objects().readTyped<Commit>(commit.parents.front()).tree;
-    return diffTrees(objects(), parentTree, commit.tree);
+    return diffTrees(objects(), parentTree, commit.tree, renames);
+}
+
+RenameOptions renameOptionsFor(Repository& repository) {
+    RenameOptions options;
+    if (const auto limit = repository.config().integer("diff.renameLimit"))
+        options.limit = *limit;
+    return options;
 }
 
 TextDiff Repository::diffBlobs(const std::optional<ObjectId>& oldId,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "git/diff/rename_pairing.h"
 #include "git/graph/divergence.h"
 
 #include "git/objects/object_id.h"
@@ -20,6 +21,10 @@ class Repository;
 // work tree, the file named by "mailmap.file", the blob named by the
 // revision "mailmap.blob"; otherwise an empty mailmap.
 Mailmap mailmapForRepository(Repository& repository);
+
+// The rename pairing the repository asks for: diff.renameLimit when set to
+// an integer, else git's default.
+RenameOptions renameOptionsFor(Repository& repository);
 
 // The divergence walk with a reader over the repository's commit graph
 // (objects for commits the graph lacks).

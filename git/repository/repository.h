@@ -132,10 +132,11 @@ public:
     // ---- History and differences (history.cpp, blame.cpp) ----
     // The paths that differ between the trees of `oldId` and `newId`
     // (treeOf; absent `oldId`: no old tree) with renames paired.
-    std::vector<DiffEntry> diff(const std::optional<ObjectId>& oldId, const ObjectId& newId) const;
+    TreeDiff diff(const std::optional<ObjectId>& oldId, const ObjectId& newId,
+                  const RenameOptions& renames = {}) const;
     // The changes of the commit `id` names (tags peeled) against its first
     // parent (everything added for a root commit); empty for a non-commit.
-    std::vector<DiffEntry> changesIn(const ObjectId& id) const;
+    TreeDiff changesIn(const ObjectId& id, const RenameOptions& renames = {}) const;
     // The text diff of two blobs; an absent id stands for empty content.
     TextDiff diffBlobs(const std::optional<ObjectId>& oldId,
                        const std::optional<ObjectId>& newId) const;
