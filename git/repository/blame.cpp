@@ -1,7 +1,6 @@
 #include "git/repository/blame.h"
 
 #include <algorithm>
-#include <memory>
 #include <unordered_map>
 
 #include "git/base/looks_binary.h"
@@ -34,7 +33,7 @@ public:
             if (end == std::string_view::npos)
                 end = path.size();
             if (end > start)
-                parts_.push_back(path.substr(start, end - start));
+                parts_.emplace_back(path.substr(start, end - start));
             start = end + 1;
         }
         known_.resize(std::max<std::size_t>(parts_.size(), 1));
@@ -77,7 +76,7 @@ private:
     }
 
     const ObjectStore& store_;
-    std::vector<std::string_view> parts_;
+    std::vector<std::string> parts_;
     std::vector<std::unordered_map<ObjectId, std::optional<TreeEntry>>> known_;
 };
 
@@ -146,7 +145,7 @@ std::optional<Blame> blame(Repository& repository, std::string_view path,
         return std::nullopt;
     auto currentCommit = repository.objects().readTyped<Commit>(blamedId);
     std::string currentPath(path);
-    auto finder = std::make_unique<PathFinder>(repository, currentPath);
+    auto finder = std::make_optional<PathFinder>(repository, currentPath);
     auto current = fileAt(repository, *finder, currentCommit, std::nullopt);
     if (!current)
         return std::nullopt;
@@ -193,7 +192,7 @@ std::optional<Blame> blame(Repository& repository, std::string_view path,
             if (!oldPath)
                 break;
             currentPath = *oldPath;
-            finder = std::make_unique<PathFinder>(repository, currentPath);
+            finder.emplace(repository, currentPath);
             parent = fileAt(repository, *finder, *parentCommit, current->blob);
         }
         if (!parent)

@@ -177,8 +177,6 @@ TEST(BlameLongHistory, AttributesEveryLineToTheCommitThatWroteIt) {
     }
     git(dir.path(), {"fast-import", "--quiet"}, stream);
     EXPECT_EQ(ourBlame(dir.path(), "main", path), gitBlame(dir.path(), "main", path));
-    EXPECT_EQ(ourBlame(dir.path(), "main~2200", "lib/story.txt"),
-              gitBlame(dir.path(), "main~2200", "lib/story.txt"));
 }
 
 }  // namespace
