@@ -124,8 +124,10 @@ CommitDetails HistoryHandlers::_commit(const LoadCommit& request) {
     const auto commit = repository.objects().readTyped<Commit>(target);
     CommitDetails details;
     details.commit = _toData(target, commit);
-    for (const auto& entry : changesIn(repository, target))
+    const auto changes = changesIn(repository, target, renameOptionsFor(repository));
+    for (const auto& entry : changes.entries)
         details.changes.push_back(ChangeData{entry.path(), _fromChange(entry.kind)});
+    details.renamePassSkipped = changes.renamePassSkipped;
     return details;
 }
 
@@ -134,7 +136,7 @@ FileDiff HistoryHandlers::_commitDiff(const LoadCommitDiff& request) {
     const auto id = resolveRevision(repository, request.commit);
     if (!id)
         throw StateError(request.commit + " names nothing here");
-    for (const auto& entry : changesIn(repository, *id)) {
+    for (const auto& entry : changesIn(repository, *id, renameOptionsFor(repository)).entries) {
         if (entry.path() == request.path)
             return _renderDiff(request.path, diffBlobs(repository, entry.oldId, entry.newId),
                                kFirstParent);

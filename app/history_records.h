@@ -61,6 +61,9 @@ struct FileDiff {
 struct CommitDetails {
     std::vector<ChangeData> changes;
     CommitData commit;
+    // Too many files changed for the rename search by similarity (the rename
+    // limit): renamed files with edits may be listed as deleted and added.
+    bool renamePassSkipped = false;
     friend bool operator==(const CommitDetails&, const CommitDetails&) = default;
 };
 

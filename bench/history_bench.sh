@@ -14,6 +14,9 @@
 #   blame    blame --porcelain-lite HEAD F     vs git blame --first-parent --porcelain HEAD -- F
 #            (F: the most-changed file)
 #   difftree diff-tree -r -M --name-status main~1000 main (same for git)
+#   blamemv  blame of a file moved into src/ 2000 commits ago (same forms as blame)
+#   diffmove diff-tree -r -M --name-status across that move of ~3000 files,
+#            one in ten edited (same for git)
 # Reference cases (no target), to read the ones above:
 #   walklog  log --format=%H%x09%s (no limit)  vs git log --format=%H%x09%s
 #            (like for like: both read every commit for its subject)
@@ -21,7 +24,10 @@
 #            (the divergence walk without resolving main~5000)
 # Before timing, outputs are compared (log, counts, diff-tree with rename
 # scores removed) and the share of blame lines on which both agree is shown.
-# Targets: each <= 1.5 x git; blame <= 1 x git.
+# The repository is make-repo.py's with 2001 commits fewer, then
+# append_move.py's restructuring: ten of its top folders moved into src/ and
+# 2000 commits after the move.
+# Targets: each <= 1.5 x git; blame, blamemv and diffmove <= 1 x git.
 set -euo pipefail
 
 source "$(dirname "$0")/common.sh"
@@ -38,11 +44,13 @@ while [ $# -gt 0 ]; do
     *) echo "usage: $0 [--files N] [--commits N] [--runs N] [--work DIR]" >&2; exit 2 ;;
   esac
 done
-work="${work:-${TMPDIR:-/tmp}/veltrin-history-bench-$files-$commits}"
+work="${work:-${TMPDIR:-/tmp}/veltrin-history-bench-$files-$commits-moved}"
+after=$(( commits > 8000 ? 2000 : commits / 4 ))
 
 if needs_fixture "$work"; then
   echo "building the repository ($files files, $commits commits)..." >&2
-  python3 "$make_repo" "$work/graph" --files "$files" --commits "$commits" --no-checkout
+  python3 "$make_repo" "$work/graph" --files "$files" --commits "$(( commits - after - 1 ))" --no-checkout
+  python3 "$here/append_move.py" "$work/graph" --after "$after" > "$work/moved-file"
   git -C "$work/graph" -c gc.writeCommitGraph=false gc --quiet
   cp -a "$work/graph" "$work/plain"
   rm -f "$work/plain/.git/objects/info/commit-graph"
@@ -54,6 +62,8 @@ back=$(( commits > 5001 ? 5000 : commits / 4 ))
 span=$(( commits > 1001 ? 1000 : commits / 4 ))
 file=$(git -C "$work/plain" log --format= --name-only | sort | uniq -c | sort -rn | awk 'NR==1 {print $2}')
 echo "most-changed file: $file" >&2
+moved=$(cat "$work/moved-file")
+echo "file moved $after commits ago: $moved" >&2
 
 for variant in plain graph; do
   repo="$work/$variant"
@@ -71,12 +81,17 @@ for variant in plain graph; do
   cmp <("$veltrin" -C "$repo" diff-tree -r -M --name-status "main~$span" main | sed 's/^R[0-9]*/R/') \
       <(git -C "$repo" diff-tree -r -M --name-status "main~$span" main | sed 's/^R[0-9]*/R/') \
     || echo "NOTE: diff-tree differs from git's (renames paired differently)"
+  cmp <("$veltrin" -C "$repo" diff-tree -r -M --name-status "main~$(( after + 1 ))" "main~$after" | sed 's/^R[0-9]*/R/') \
+      <(git -C "$repo" diff-tree -r -M --name-status "main~$(( after + 1 ))" "main~$after" | sed 's/^R[0-9]*/R/') \
+    || { echo "FAIL: diff-tree across the move differs" >&2; exit 1; }
   if [ "$variant" = plain ]; then
-    "$veltrin" -C "$repo" blame --porcelain-lite HEAD "$file" > "$work/ours.blame"
-    git -C "$repo" blame --first-parent --porcelain HEAD -- "$file" |
-      grep -E '^[0-9a-f]{40} [0-9]+ [0-9]+' | cut -d' ' -f1-3 > "$work/git.blame"
-    paste -d'|' "$work/ours.blame" "$work/git.blame" |
-      awk -F'|' '{ n++; if ($1 == $2) same++ } END { printf "blame agreement: %d of %d lines (%.1f%%)\n", same, n, 100 * same / n }'
+    for blamed in "$file" "$moved"; do
+      "$veltrin" -C "$repo" blame --porcelain-lite HEAD "$blamed" > "$work/ours.blame"
+      git -C "$repo" blame --first-parent --porcelain HEAD -- "$blamed" |
+        grep -E '^[0-9a-f]{40} [0-9]+ [0-9]+' | cut -d' ' -f1-3 > "$work/git.blame"
+      paste -d'|' "$work/ours.blame" "$work/git.blame" |
+        awk -F'|' -v f="$blamed" '{ n++; if ($1 == $2) same++ } END { printf "blame agreement on %s: %d of %d lines (%.1f%%)\n", f, same, n, 100 * same / n }'
+    done
   fi
 
   a=$(git -C "$repo" rev-parse "main~$back"); b=$(git -C "$repo" rev-parse main)
@@ -92,6 +107,10 @@ for variant in plain graph; do
     -n "blame git" "git -C $repo blame --first-parent --porcelain HEAD -- $file" \
     -n "difftree veltrin" "$veltrin -C $repo diff-tree -r -M --name-status main~$span main" \
     -n "difftree git" "git -C $repo diff-tree -r -M --name-status main~$span main" \
+    -n "blamemv veltrin" "$veltrin -C $repo blame --porcelain-lite HEAD $moved" \
+    -n "blamemv git" "git -C $repo blame --first-parent --porcelain HEAD -- $moved" \
+    -n "diffmove veltrin" "$veltrin -C $repo diff-tree -r -M --name-status main~$(( after + 1 )) main~$after" \
+    -n "diffmove git" "git -C $repo diff-tree -r -M --name-status main~$(( after + 1 )) main~$after" \
     -n "walklog veltrin" "$veltrin -C $repo log --format=%H%x09%s" \
     -n "walklog git" "git -C $repo log --format=%H%x09%s" \
     -n "divids veltrin" "$veltrin -C $repo rev-list --left-right --count $a...$b" \
@@ -101,7 +120,8 @@ import json, sys
 r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
 cpu = lambda x: x["user"] + x["system"]
 for case, target in (("log200", 1.5), ("walk", 1.5), ("diverge", 1.5), ("blame", 1.0),
-                     ("difftree", 1.5), ("walklog", None), ("divids", None)):
+                     ("difftree", 1.5), ("blamemv", 1.0), ("diffmove", 1.0),
+                     ("walklog", None), ("divids", None)):
     ours, git = r[case + " veltrin"], r[case + " git"]
     ratio = ours["median"] / git["median"]
     print("%-9s git %7.3f s  veltrin %7.3f s  ratio %5.2f  cpu ratio %5.2f  %s"

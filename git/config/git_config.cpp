@@ -1,6 +1,8 @@
 #include "git/config/git_config.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 
 #include "git/base/bytes.h"
 #include "git/base/errors.h"
@@ -169,6 +171,41 @@ std::optional<bool> GitConfig::boolean(std::string_view key) const {
     if (v == "false" || v == "no" || v == "off" || v == "0")
         return false;
     return std::nullopt;
+}
+
+std::optional<std::int64_t> GitConfig::integer(std::string_view key) const {
+    const auto value = get(key);
+    if (!value)
+        return std::nullopt;
+    std::string_view text = trim(*value);
+    std::int64_t unit = 1;
+    if (!text.empty()) {
+        switch (text.back()) {
+            case 'k':
+            case 'K':
+                unit = std::int64_t(1) << 10;
+                break;
+            case 'm':
+            case 'M':
+                unit = std::int64_t(1) << 20;
+                break;
+            case 'g':
+            case 'G':
+                unit = std::int64_t(1) << 30;
+                break;
+            default:
+                break;
+        }
+        if (unit != 1)
+            text.remove_suffix(1);
+    }
+    std::int64_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    if (number > INT64_MAX / unit || number < INT64_MIN / unit)
+        return std::nullopt;
+    return number * unit;
 }
 
 std::vector<std::string> GitConfig::subsections(std::string_view section) const {

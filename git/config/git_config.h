@@ -10,6 +10,7 @@
 // are not followed and lines ending in a backslash are not joined.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -71,6 +72,10 @@ public:
     // "true", "yes", "on", "1" and "" read as true; "false", "no", "off",
     // "0" as false (any case); anything else, or an unset key, as nothing.
     std::optional<bool> boolean(std::string_view key) const;
+    // A decimal integer with an optional "k", "m" or "g" suffix (any case,
+    // powers of 1024); an unset key, or a value that is not such a number
+    // or does not fit 64 bits, as nothing.
+    std::optional<std::int64_t> integer(std::string_view key) const;
     // The distinct subsection names of `section` in first-seen order (a
     // subsection holding "." is answered whole).
     std::vector<std::string> subsections(std::string_view section) const;

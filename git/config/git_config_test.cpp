@@ -60,6 +60,30 @@ TEST(GitConfig, Booleans) {
     EXPECT_EQ(GitConfig::parse("").boolean("core.bare"), std::nullopt);
 }
 
+TEST(GitConfig, Integers) {
+    const std::pair<std::string, std::optional<std::int64_t>> cases[] = {
+        {"1000", 1000},
+        {"-1", -1},
+        {"0", 0},
+        {" 7 ", 7},
+        {"2k", 2048},
+        {"3M", 3 << 20},
+        {"1g", std::int64_t(1) << 30},
+        {"", std::nullopt},
+        {"k", std::nullopt},
+        {"12x", std::nullopt},
+        {"1.5", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"9000000000g", std::nullopt},
+    };
+    for (const auto& [value, expected] : cases) {
+        EXPECT_EQ(GitConfig::parse("[diff]\nrenameLimit = " + value).integer("diff.renamelimit"),
+                  expected)
+            << value;
+    }
+    EXPECT_EQ(GitConfig::parse("").integer("diff.renameLimit"), std::nullopt);
+}
+
 TEST(GitConfig, SubsectionsInFirstSeenOrder) {
     const auto config = GitConfig::parse(
         "[remote \"b\"]\nurl = 1\n[remote \"a.x\"]\nurl = 2\n[Remote]\nplain = 3\n"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 
 #include "git/storage/object_store.h"
 #include "git/testing/git_peer.h"
@@ -43,12 +44,33 @@ protected:
     }
 
     std::vector<std::string> diff(const std::optional<std::string>& before,
-                                  const std::string& after) {
+                                  const std::string& after, const RenameOptions& renames = {},
+                                  bool* skipped = nullptr) {
         const auto store = ObjectStore::open(dir / ".git/objects");
         std::vector<std::string> out;
         const auto old = before ? std::optional(ObjectId::fromHex(*before)) : std::nullopt;
-        for (const auto& e : diffTrees(store, old, ObjectId::fromHex(after))) {
+        const auto result = diffTrees(store, old, ObjectId::fromHex(after), renames);
+        for (const auto& e : result.entries)
             out.push_back(e.toString());
+        if (skipped)
+            *skipped = result.renamePassSkipped;
+        return out;
+    }
+
+    // git diff-tree -r -M --name-status in our entries' text form, with the
+    // rename limit given as -l.
+    std::vector<std::string> gitDiff(const std::string& before, const std::string& after,
+                                     std::int64_t limit = kDefaultRenameLimit) {
+        std::vector<std::string> out;
+        std::istringstream lines(git(dir.path(), {"diff-tree", "-r", "-M", "--name-status",
+                                                  "-l" + std::to_string(limit), before, after}));
+        for (std::string line; std::getline(lines, line);) {
+            std::vector<std::string> fields;
+            std::istringstream split(line);
+            for (std::string field; std::getline(split, field, '\t');)
+                fields.push_back(field);
+            out.push_back(fields[0][0] == 'R' ? "R  " + fields[1] + " -> " + fields[2]
+                                              : std::string(1, fields[0][0]) + "  " + fields[1]);
         }
         return out;
     }
@@ -84,23 +106,129 @@ TEST_F(TreeDiffInterop, ExactAndSimilarRenames) {
                                {"edited-renamed.txt", body + "other tail\n"},
                                {"rewritten-renamed.txt", lines(20, "second")},
                                {"empty-new", ""}});
-    EXPECT_EQ(diff(before, after),
-              (Lines{"R  dup2 -> copy", "D  dup1", "R  edited.txt -> edited-renamed.txt",
-                     "R  empty-old -> empty-new", "R  old/moved.txt -> new/moved.txt",
-                     "A  rewritten-renamed.txt", "D  rewritten.txt"}));
+    const auto ours = diff(before, after);
+    EXPECT_EQ(ours, (Lines{"R  dup1 -> copy", "D  dup2", "R  edited.txt -> edited-renamed.txt",
+                           "R  empty-old -> empty-new", "R  old/moved.txt -> new/moved.txt",
+                           "A  rewritten-renamed.txt", "D  rewritten.txt"}));
+    EXPECT_EQ(ours, gitDiff(before, after));
 }
 
-TEST_F(TreeDiffInterop, NoSimilarityPassBeyondThePairLimit) {
+// Each case: files before and after (a content key: the same key is the
+// same text, "key+N" the same text with its first N of 20 lines changed),
+// compared with git's pairing.
+struct PairingCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> before, after;
+};
+
+std::string contentOf(const std::string& key) {
+    const auto plus = key.find('+');
+    const auto stem = key.substr(0, plus);
+    const int changed = plus == std::string::npos ? 0 : std::stoi(key.substr(plus + 1));
+    std::string text;
+    for (int i = 0; i < 20; ++i)
+        text += i < changed ? "changed " + std::to_string(i) + "\n"
+                            : stem + " line " + std::to_string(i) + " with some text\n";
+    return text;
+}
+
+TEST_F(TreeDiffInterop, PairsLikeGit) {
+    const PairingCase cases[] = {
+        {"identical files moved together pair by name",
+         {{"a/x", "X"}, {"a/y", "X"}},
+         {{"b/x", "X"}, {"b/y", "X"}}},
+        {"identical, no name match: the first deleted",
+         {{"a/p", "X"}, {"a/q", "X"}},
+         {{"b/r", "X"}}},
+        {"identical: a name match wins over order", {{"a/p", "X"}, {"a/q", "X"}}, {{"b/q", "X"}}},
+        {"identical: earlier added files choose first",
+         {{"a/p", "X"}, {"a/q", "X"}},
+         {{"b/a", "X"}, {"b/p", "X"}}},
+        {"similar: the best score wins, not the first added",
+         {{"a/x", "K"}},
+         {{"b/p", "K+8"}, {"b/q", "K+2"}}},
+        {"similar: equal scores prefer the same name",
+         {{"a/x", "K"}, {"c/y", "K"}, {"e/y", "Q"}},
+         {{"b/y", "K+4"}}},
+        {"similar: equal scores take the earlier deleted file",
+         {{"a/w", "K"}, {"a/x", "K"}},
+         {{"b/y", "K+4"}}},
+        {"similar: equal scores take the earlier added file",
+         {{"a/x", "K"}},
+         {{"b/y", "K+4"}, {"b/z", "K+4"}}},
+        {"a unique name pairs first when at least 75 alike",
+         {{"a/m.c", "K"}, {"a/z.c", "Z"}},
+         {{"b/m.c", "K+5"}, {"b/z.c", "K+1"}}},
+        {"a unique name below 75 goes to the full pass",
+         {{"a/m.c", "K"}, {"a/z.c", "Z"}},
+         {{"b/m.c", "K+6"}, {"b/z.c", "K+1"}}},
+        {"a name held twice does not pair by name",
+         {{"a/m.c", "K"}, {"c/m.c", "L"}},
+         {{"b/m.c", "K+3"}}},
+    };
+    for (const auto& c : cases) {
+        std::map<std::string, std::string> before, after;
+        for (const auto& [path, key] : c.before)
+            before[path] = contentOf(key);
+        for (const auto& [path, key] : c.after)
+            after[path] = contentOf(key);
+        before["kept"] = after["kept"] = "kept\n";
+        const auto from = treeOf(before), to = treeOf(after);
+        EXPECT_EQ(diff(from, to), gitDiff(from, to)) << c.name;
+    }
+}
+
+// Hundreds of files moved into a new folder, some identical and some with
+// edits, with files of the same name in several folders and a few true
+// deletions and additions: git's pairing, with and without a limit that
+// skips the full pass.
+TEST_F(TreeDiffInterop, RestructureLikeGit) {
     std::map<std::string, std::string> before, after;
-    for (int i = 0; i < 40; ++i)
-        before["gone" + std::to_string(i + 10)] = lines(5, "g" + std::to_string(i));
-    for (int i = 0; i < 30; ++i)
-        after["new" + std::to_string(i + 10)] = lines(5, "g" + std::to_string(i)) + "x\n";
+    for (int i = 0; i < 300; ++i) {
+        const auto folder = "lib" + std::to_string(i % 3) + "/";
+        const auto name = "part" + std::to_string(i / 3) + (i % 2 ? ".c" : ".h");
+        const auto text = contentOf("file" + std::to_string(i));
+        before[folder + name] = text;
+        if (i % 10 == 7)
+            continue;  // deleted
+        auto moved = i % 4 == 0 ? contentOf("file" + std::to_string(i) + "+3") : text;
+        after["src/" + folder + (i % 5 == 0 ? "renamed-" : "") + name] = std::move(moved);
+    }
+    for (int i = 0; i < 12; ++i)
+        after["src/new" + std::to_string(i) + ".c"] = contentOf("fresh" + std::to_string(i));
+    before["kept"] = after["kept"] = "kept\n";
+    const auto from = treeOf(before), to = treeOf(after);
+    for (const std::int64_t limit : {kDefaultRenameLimit, std::int64_t(5)}) {
+        bool skipped = true;
+        const auto ours = diff(from, to, {limit}, &skipped);
+        EXPECT_EQ(ours, gitDiff(from, to, limit)) << limit;
+        EXPECT_EQ(skipped, limit == 5) << limit;
+    }
+}
+
+TEST_F(TreeDiffInterop, RenameLimitBoundsTheProductOfCandidates) {
+    // 12 deleted and 9 added files with edits and new names: 108 pairs,
+    // within a limit of 11 (121) and beyond 10 (100); exact renames are
+    // found whatever the limit.
+    std::map<std::string, std::string> before, after;
+    for (int i = 0; i < 12; ++i)
+        before["gone" + std::to_string(i + 10)] = contentOf("g" + std::to_string(i));
+    for (int i = 0; i < 9; ++i)
+        after["new" + std::to_string(i + 10)] = contentOf("g" + std::to_string(i) + "+2");
     before["exact"] = "exact\n";
     after["exact-moved"] = "exact\n";
-    const auto result = diff(treeOf(before), treeOf(after));
-    EXPECT_EQ(result.size(), 71u);
-    EXPECT_EQ(std::count(result.begin(), result.end(), "R  exact -> exact-moved"), 1);
+    const auto from = treeOf(before), to = treeOf(after);
+    for (const auto& [limit, skipped] :
+         {std::pair<std::int64_t, bool>{11, false}, {10, true}, {0, false}}) {
+        bool wasSkipped = !skipped;
+        const auto ours = diff(from, to, {limit}, &wasSkipped);
+        EXPECT_EQ(wasSkipped, skipped) << limit;
+        EXPECT_EQ(ours.size(), skipped ? 22u : 13u) << limit;
+        EXPECT_EQ(std::count(ours.begin(), ours.end(), "R  exact -> exact-moved"), 1);
+        if (limit > 0) {
+            EXPECT_EQ(ours, gitDiff(from, to, limit)) << limit;
+        }
+    }
 }
 
 TEST(Similarity, Scores) {

@@ -6,11 +6,12 @@
 namespace veltrin {
 
 // The priority queue takes the "largest" first: the latest committer time,
-// then the smallest id.
+// then the commit queued first, which is the order git lists commits of
+// equal times in.
 bool CommitLog::Order::operator()(const Queued& x, const Queued& y) const {
     if (x.time != y.time)
         return x.time < y.time;
-    return x.id > y.id;
+    return x.sequence > y.sequence;
 }
 
 void CommitLog::push(const ObjectId& id, Commit commit) {
@@ -24,7 +25,7 @@ void CommitLog::push(const ObjectId& id, Commit commit) {
         freeSlots_.pop_back();
         slots_[slot] = std::move(commit);
     }
-    queue_.push(Queued{time, id, slot});
+    queue_.push(Queued{time, queued_++, id, slot});
 }
 
 void CommitLog::start(const ObjectId& seenId, const ObjectId& commitId, Commit commit) {

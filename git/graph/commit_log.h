@@ -1,5 +1,6 @@
 // CommitLog: the commits reachable from a start, produced lazily, newest
-// committer time first (equal times: smaller id first).
+// committer time first; among equal times the commit queued first (parents
+// are queued in order as their child is produced), as git lists them.
 #pragma once
 
 #include <cstddef>
@@ -42,6 +43,7 @@ private:
     // The queue orders small keys; the commits wait in slots.
     struct Queued {
         std::int64_t time;
+        std::uint64_t sequence;  // when it was queued
         ObjectId id;
         std::uint32_t slot;
     };
@@ -53,6 +55,7 @@ private:
     const ObjectStore* store_;
     std::optional<std::size_t> limit_;
     std::size_t produced_ = 0;
+    std::uint64_t queued_ = 0;
     IdNumbering seen_;
     std::priority_queue<Queued, std::vector<Queued>, Order> queue_;
     std::vector<Commit> slots_;

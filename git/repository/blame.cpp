@@ -6,16 +6,16 @@
 #include "git/base/looks_binary.h"
 #include "git/base/utf8.h"
 #include "git/diff/edit_script.h"
+#include "git/diff/tree_diff.h"
 #include "git/graph/walk_objects.h"
 #include "git/refs/mailmap.h"
+#include "git/repository/history.h"
 #include "git/repository/repository.h"
 #include "git/repository/revision_resolver.h"
 
 namespace veltrin {
 
 namespace {
-
-constexpr int kMaxSteps = 4096;
 
 struct FileVersion {
     ObjectId blob;
@@ -34,7 +34,7 @@ public:
             if (end == std::string_view::npos)
                 end = path.size();
             if (end > start)
-                parts_.push_back(path.substr(start, end - start));
+                parts_.emplace_back(path.substr(start, end - start));
             start = end + 1;
         }
         known_.resize(std::max<std::size_t>(parts_.size(), 1));
@@ -77,17 +77,20 @@ private:
     }
 
     const ObjectStore& store_;
-    std::vector<std::string_view> parts_;
+    std::vector<std::string> parts_;
     std::vector<std::unordered_map<ObjectId, std::optional<TreeEntry>>> known_;
 };
 
 // The file at the path in `commit`'s tree: a blob that is not a subtree or
 // a submodule, can be read, and does not look binary. A blob equal to
 // `same` (a version already known to qualify) is not read again: its lines
-// are left empty.
+// are left empty. `absent` tells whether nothing at all is at the path.
 std::optional<FileVersion> fileAt(const Repository& repository, PathFinder& finder,
-                                  const Commit& commit, const std::optional<ObjectId>& same) {
+                                  const Commit& commit, const std::optional<ObjectId>& same,
+                                  bool* absent = nullptr) {
     const auto entry = finder.find(commit.tree);
+    if (absent)
+        *absent = !entry;
     if (!entry || entry->mode == FileMode::tree || entry->mode == FileMode::gitlink)
         return std::nullopt;
     if (same && entry->id == *same)
@@ -96,6 +99,19 @@ std::optional<FileVersion> fileAt(const Repository& repository, PathFinder& find
     if (!raw || raw->kind != ObjectKind::blob || looksBinary(raw->content))
         return std::nullopt;
     return FileVersion{entry->id, splitLines(raw->content)};
+}
+
+// The path the file at `path` in `commit` had in its first parent when the
+// commit renamed it there (the commit's tree diff pairs it), else nothing.
+std::optional<std::string> renamedFrom(Repository& repository, const Commit& commit,
+                                       const Commit& parent, const std::string& path) {
+    const auto changes =
+        diffTrees(repository.objects(), parent.tree, commit.tree, renameOptionsFor(repository));
+    for (const auto& entry : changes.entries) {
+        if (entry.kind == ChangeKind::renamed && *entry.newPath == path)
+            return entry.oldPath;
+    }
+    return std::nullopt;
 }
 
 std::optional<Commit> readCommit(const Repository& repository, const ObjectId& id) {
@@ -129,8 +145,9 @@ std::optional<Blame> blame(Repository& repository, std::string_view path,
     if (kind != ObjectKind::commit)
         return std::nullopt;
     auto currentCommit = repository.objects().readTyped<Commit>(blamedId);
-    PathFinder finder(repository, path);
-    auto current = fileAt(repository, finder, currentCommit, std::nullopt);
+    std::string currentPath(path);
+    auto finder = std::make_optional<PathFinder>(repository, currentPath);
+    auto current = fileAt(repository, *finder, currentCommit, std::nullopt);
     if (!current)
         return std::nullopt;
     Blame result{std::string(path), blamedId, {}};
@@ -148,27 +165,37 @@ std::optional<Blame> blame(Repository& repository, std::string_view path,
     struct Attribution {
         ObjectId commit;
         std::int64_t index = 0;
+        std::size_t path = 0;  // into `paths`
     };
     std::vector<Attribution> attribution(lineCount);
+    std::vector<std::string> paths{currentPath};
     ObjectId currentId = blamedId;
-    const auto attributeRest = [&] {
-        for (std::size_t i = 0; i < lineCount; ++i) {
-            if (pending[i] >= 0) {
-                attribution[i] = {currentId, pending[i]};
-                pending[i] = -1;
-            }
-        }
-        pendingCount = 0;
+    const auto attribute = [&](std::size_t line) {
+        attribution[line] = {currentId, pending[line], paths.size() - 1};
+        pending[line] = -1;
+        --pendingCount;
     };
 
-    for (int steps = 0; pendingCount > 0 && steps < kMaxSteps;) {
+    // Every step moves to the first parent until each line has been traced
+    // to the commit that wrote it, as far back as that takes.
+    while (pendingCount > 0) {
         if (currentCommit.parents.empty())
             break;
         const auto parentId = currentCommit.parents.front();
         auto parentCommit = readCommit(repository, parentId);
         if (!parentCommit)
             break;
-        auto parent = fileAt(repository, finder, *parentCommit, current->blob);
+        bool absent = false;
+        auto parent = fileAt(repository, *finder, *parentCommit, current->blob, &absent);
+        if (absent) {
+            // A file this commit renamed is followed under its old path.
+            const auto oldPath = renamedFrom(repository, currentCommit, *parentCommit, currentPath);
+            if (!oldPath)
+                break;
+            currentPath = *oldPath;
+            finder.emplace(repository, currentPath);
+            parent = fileAt(repository, *finder, *parentCommit, current->blob);
+        }
         if (!parent)
             break;
         if (parent->blob != current->blob) {
@@ -187,26 +214,31 @@ std::optional<Blame> blame(Repository& repository, std::string_view path,
                 if (moved >= 0) {
                     pending[i] = moved;
                 } else {
-                    attribution[i] = {currentId, pending[i]};
-                    pending[i] = -1;
-                    --pendingCount;
+                    attribute(i);
                 }
             }
             if (pendingCount == 0)
                 break;
         }
+        if (currentPath != paths.back())
+            paths.push_back(currentPath);
         currentId = parentId;
         currentCommit = std::move(*parentCommit);
         if (parent->blob != current->blob)
             current = std::move(parent);  // an unchanged file keeps the lines it has
-        ++steps;
     }
-    attributeRest();
+    // Lines still pending were written by the commit the walk stopped at:
+    // the root, the file's first commit, or the oldest commit a shallow
+    // repository holds.
+    for (std::size_t i = 0; i < lineCount; ++i) {
+        if (pending[i] >= 0)
+            attribute(i);
+    }
 
     std::unordered_map<ObjectId, std::pair<Identity, std::string>> commits;
     const auto& mailmap = repository.mailmap();
     for (std::size_t i = 0; i < lineCount; ++i) {
-        const auto& [commitId, index] = attribution[i];
+        const auto& [commitId, index, pathIndex] = attribution[i];
         auto found = commits.find(commitId);
         if (found == commits.end()) {
             const auto commit = repository.objects().readTyped<Commit>(commitId);
@@ -216,7 +248,8 @@ std::optional<Blame> blame(Repository& repository, std::string_view path,
                         .first;
         }
         result.lines.push_back(BlameLine{std::int64_t(i) + 1, blamedLines[i], commitId,
-                                         found->second.first, found->second.second, index + 1});
+                                         found->second.first, found->second.second, index + 1,
+                                         paths[pathIndex]});
     }
     return result;
 }

@@ -23,6 +23,7 @@ struct BlameLine {
     Identity author;                // that commit's author, through the mailmap
     std::string summary;            // its message's first line, trimmed
     std::int64_t sourceNumber = 0;  // 1-based, in that commit's version
+    std::string sourcePath;         // the file's path in that commit
 
     // "<8 hex> (<author name> <number>) <text>".
     std::string toString() const;
@@ -35,10 +36,13 @@ struct Blame {
 };
 
 // Nothing when `revision` (an expression) does not name a commit, or the
-// path is not a readable text file in it. The walk takes at most 4096
-// first-parent steps and stops at a missing parent, a parent without the
-// file (or with a binary one), or an edit distance above the diff's bound;
-// lines still pending then go to the commit reached last.
+// path is not a readable text file in it. The walk follows first parents
+// until every line is attributed; where the file is missing in a parent it
+// follows the rename the commit's tree diff pairs (rename_pairing.h, with
+// the repository's diff.renameLimit). It stops at the root, a parent that
+// cannot be read (a shallow repository), a parent without the file (or
+// with a binary one), or an edit distance above the diff's bound; lines
+// still pending then go to the commit reached last.
 std::optional<Blame> blame(Repository& repository, std::string_view path,
                            std::string_view revision);
 

@@ -37,13 +37,13 @@ bool isBlank(std::string_view line) {
 
 }  // namespace
 
-std::vector<DiffEntry> changesBetween(const Repository& repository,
-                                      const std::optional<ObjectId>& oldId, const ObjectId& newId) {
+TreeDiff changesBetween(const Repository& repository, const std::optional<ObjectId>& oldId,
+                        const ObjectId& newId, const RenameOptions& renames) {
     const auto oldTree = oldId ? treeIdOf(repository, *oldId) : std::nullopt;
-    return diffTrees(repository.objects(), oldTree, treeIdOf(repository, newId));
+    return diffTrees(repository.objects(), oldTree, treeIdOf(repository, newId), renames);
 }
 
-std::vector<DiffEntry> changesIn(const Repository& repository, const ObjectId& id) {
+TreeDiff changesIn(const Repository& repository, const ObjectId& id, const RenameOptions& renames) {
     const auto [target, kind] = peelToId(repository, id);
     if (kind != ObjectKind::commit)
         return {};
@@ -52,7 +52,14 @@ std::vector<DiffEntry> changesIn(const Repository& repository, const ObjectId& i
     std::optional<ObjectId> parentTree;
     if (!commit.parents.empty())
         parentTree = objects.readTyped<Commit>(commit.parents.front()).tree;
-    return diffTrees(objects, parentTree, commit.tree);
+    return diffTrees(objects, parentTree, commit.tree, renames);
+}
+
+RenameOptions renameOptionsFor(Repository& repository) {
+    RenameOptions options;
+    if (const auto limit = repository.config().integer("diff.renameLimit"))
+        options.limit = *limit;
+    return options;
 }
 
 TextDiff diffBlobs(const Repository& repository, const std::optional<ObjectId>& oldId,

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "git/diff/rename_pairing.h"
 #include "git/diff/text_diff.h"
 #include "git/diff/tree_diff.h"
 #include "git/graph/commit_log.h"
@@ -22,13 +23,14 @@ class Repository;
 
 // The paths that differ between the trees of `oldId` and `newId` (each a
 // tree, a commit or a tag chain ending in one; an absent `oldId` or one
-// naming neither stands for no tree) with renames paired.
-std::vector<DiffEntry> changesBetween(const Repository& repository,
-                                      const std::optional<ObjectId>& oldId, const ObjectId& newId);
+// naming neither stands for no tree) with renames paired under `renames`.
+TreeDiff changesBetween(const Repository& repository, const std::optional<ObjectId>& oldId,
+                        const ObjectId& newId, const RenameOptions& renames = {});
 
 // The changes of the commit `id` names (tags peeled) against its first
 // parent (everything added for a root commit); empty for a non-commit.
-std::vector<DiffEntry> changesIn(const Repository& repository, const ObjectId& id);
+TreeDiff changesIn(const Repository& repository, const ObjectId& id,
+                   const RenameOptions& renames = {});
 
 // The text diff of two blobs; an absent id stands for empty content.
 TextDiff diffBlobs(const Repository& repository, const std::optional<ObjectId>& oldId,
@@ -43,6 +45,10 @@ CommitLog headLog(const Repository& repository, std::optional<std::size_t> limit
 // sets, abandoned (nothing) beyond 250000 ids per side.
 std::optional<AheadBehind> countAheadBehind(Repository& repository, const ObjectId& a,
                                             const ObjectId& b);
+
+// The rename pairing the repository asks for: diff.renameLimit when set to
+// an integer, else git's default.
+RenameOptions renameOptionsFor(Repository& repository);
 
 // `git rev-list --count`'s answer for `id` (tags peeled; 0 when `id`
 // names no commit): the commits reachable from it, each once, by the walk

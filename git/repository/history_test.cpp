@@ -152,7 +152,9 @@ TEST_F(HistoryInterop, TreeDiffMatchesGitDiffTree) {
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
              {"main~3", "main"}, {"main~2", "side"}, {"main~4", "main~1"}}) {
         std::string ours;
-        for (const auto& entry : changesBetween(repo, resolveRevision(repo, from), *resolveRevision(repo, to))) {
+        for (const auto& entry :
+             changesBetween(repo, resolveRevision(repo, from), *resolveRevision(repo, to))
+                 .entries) {
             const char letter[] = {'A', 'D', 'M', 'T', 'R'};
             ours += std::string(1, letter[int(entry.kind)]);
             if (entry.kind == ChangeKind::renamed)
@@ -169,7 +171,7 @@ TEST_F(HistoryInterop, TreeDiffMatchesGitDiffTree) {
         EXPECT_EQ(ours, theirs) << from << " " << to;
     }
     // A root commit's changes are all additions.
-    const auto root = changesIn(repo, *resolveRevision(repo, "main~5"));
+    const auto root = changesIn(repo, *resolveRevision(repo, "main~5")).entries;
     ASSERT_EQ(root.size(), 1u);
     EXPECT_EQ(root[0].toString(), "A  story.txt");
 }
@@ -262,6 +264,38 @@ TEST(BlameEdges, StopsAtBinaryVersionsAndShallowBoundaries) {
 
     git(dir.path(), {"clone", "-q", "--depth", "2", "file://" + top.string(), "shallow"});
     EXPECT_EQ(lines(*Repository::discover(dir / "shallow")), at(3, 1) + at(3, 2) + at(4, 3));
+}
+
+// Commits sharing one commit time, with branches and merges (fast-import):
+// listed in git log's order, and by the worker's history from HEAD alike.
+TEST(LogOrder, EqualCommitTimesInGitsOrder) {
+    testing::TempDir dir;
+    testing::gitInit(dir.path());
+    // Each commit: its mark and its parents' marks; times repeat in groups.
+    const std::vector<std::vector<int>> parents = {{},  {1}, {2},    {1},  {4}, {3, 5},   {6},
+                                                   {2}, {8}, {7, 9}, {10}, {5}, {11, 12}, {13}};
+    std::string stream;
+    for (std::size_t i = 0; i < parents.size(); ++i) {
+        const auto mark = std::to_string(i + 1);
+        const auto time = std::to_string(1700000000 + 100 * (i / 5)) + " +0000";
+        stream += "commit refs/heads/main\nmark :" + mark + "\n";
+        stream += "committer A <a@example.com> " + time + "\ndata 2\n" + mark + "\n";
+        for (std::size_t p = 0; p < parents[i].size(); ++p)
+            stream += (p == 0 ? "from :" : "merge :") + std::to_string(parents[i][p]) + "\n";
+        stream += "M 100644 inline f" + mark + "\ndata 2\n" + mark + "\n\n";
+    }
+    git(dir.path(), {"fast-import", "--quiet"}, stream);
+    auto repo = *Repository::discover(dir.path());
+    for (const std::optional<std::size_t> limit : {std::optional<std::size_t>(), {5}}) {
+        auto log = headLog(repo, limit);
+        std::string ours;
+        while (auto entry = log.next())
+            ours += entry->id.hex() + "\n";
+        std::vector<std::string> args{"log", "--format=%H"};
+        if (limit)
+            args.push_back("-n" + std::to_string(*limit));
+        EXPECT_EQ(ours, git(dir.path(), args));
+    }
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ int diffTreeCommand(CommandContext& context) {
     // Only the recursive listing with renames is produced.
     if (!recursive || !renames || !nameStatus || revisions.size() != 2)
         throw UsageError("");
-    const auto repo = Repository::discover(context.directory);
+    auto repo = Repository::discover(context.directory);
     if (!repo)
         throw std::runtime_error("not a git repository (or any of the parent directories): .git");
     std::optional<ObjectId> ids[2];
@@ -42,7 +42,11 @@ int diffTreeCommand(CommandContext& context) {
             throw std::runtime_error("bad revision '" + revisions[std::size_t(i)] + "'");
     }
     const auto& store = repo->objects();
-    for (const auto& entry : changesBetween(*repo, ids[0], *ids[1])) {
+    const auto diff = changesBetween(*repo, ids[0], *ids[1], renameOptionsFor(*repo));
+    if (diff.renamePassSkipped) {
+        context.err << "warning: exhaustive rename detection was skipped due to too many files.\n";
+    }
+    for (const auto& entry : diff.entries) {
         switch (entry.kind) {
             case ChangeKind::added:
                 context.out << "A\t" << *entry.newPath << "\n";

@@ -13,13 +13,13 @@
 
 #include "app/ui/common/busy_indicator.h"
 #include "app/ui/common/file_state_label.h"
+#include "app/ui/common/divider.h"
 #include "app/ui/common/formatting.h"
 #include "app/ui/common/header_bar.h"
 #include "app/ui/common/section_heading.h"
 #include "app/ui/common/semantic_colors.h"
 #include "app/ui/common/text_labels.h"
 #include "app/ui/common/veltrin_theme.h"
-#include "app/ui/common/divider.h"
 #include "app/ui/detail_pane/hint_label.h"
 #include "app/ui/file_view/diff_view.h"
 #include "app/veltrin_state.h"
@@ -32,6 +32,9 @@ enum Page { loadingPage, detailPage };
 enum DiffPage { choosePage, diffLoadingPage, diffPage };
 
 constexpr int kListWidth = 280;
+constexpr const char* kRenamePassSkipped =
+    "Too many files changed to look for renamed files with edits (diff.renameLimit): "
+    "they are listed as deleted and added.";
 
 QString trimmed(const std::string& text) {
     return QString::fromStdString(text).trimmed();
@@ -114,6 +117,7 @@ CommitView::CommitView(VeltrinState& state, QWidget* parent)
       messageArea_(new QScrollArea),
       message_(new QLabel),
       heading_(new Heading("Changed files", 0)),
+      renameNote_(new HintLabel(kRenamePassSkipped)),
       model_(new ChangedFilesModel(this)),
       files_(new QListView),
       diffArea_(new QStackedWidget),
@@ -144,6 +148,9 @@ CommitView::CommitView(VeltrinState& state, QWidget* parent)
     messageArea_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     column->addWidget(messageArea_);
     column->addWidget(heading_);
+    renameNote_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    renameNote_->setContentsMargins(16, 0, 16, 8);
+    column->addWidget(renameNote_);
 
     auto* sideBySide = new QHBoxLayout;
     sideBySide->setSpacing(0);
@@ -186,6 +193,7 @@ void CommitView::update_() {
     messageArea_->setVisible(saysMore);
 
     heading_->setCount(static_cast<int>(detail->changes.size()));
+    renameNote_->setVisible(detail->renamePassSkipped);
     model_->setChanges(detail->changes);
 
     const auto& file = state_.commitFile();

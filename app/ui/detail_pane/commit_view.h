@@ -67,6 +67,8 @@ public:
 
     QListView* files() const { return files_; }
     QLabel* messageBlock() const { return message_; }
+    // Shown when the rename search by similarity was skipped.
+    QLabel* renameNote() const { return renameNote_; }
 
 private:
     VeltrinState& state_;
@@ -75,6 +77,7 @@ private:
     QScrollArea* messageArea_;
     QLabel* message_;
     Heading* heading_;
+    QLabel* renameNote_;
     ChangedFilesModel* model_;
     QListView* files_;
     QStackedWidget* diffArea_;

@@ -48,6 +48,36 @@ TEST_F(CommitViewTest, MessageBlockOnlyWhenItSaysMoreThanTheSummary) {
     }
 }
 
+TEST_F(CommitViewTest, SaysWhenTheRenameLimitSkippedTheSimilaritySearch) {
+    // Two files moved with edits: 2 x 2 candidate pairs exceed a rename
+    // limit of 1 (1 x 1 pairs) but not one of 2.
+    std::string body;
+    for (int i = 0; i < 20; ++i)
+        body += "line " + std::to_string(i) + "\n";
+    std::vector<std::pair<std::string, std::string>> heads;
+    for (const std::string limit : {"1", "2"}) {
+        const auto path = repo("limit" + limit,
+                               {{"old/one.txt", "one\n" + body}, {"old/two.txt", "two\n" + body}});
+        git(path, {"config", "diff.renameLimit", limit});
+        git(path, {"rm", "-rq", "old"});
+        writeFile(std::filesystem::path(path) / "new/first.txt", "1\n" + body);
+        writeFile(std::filesystem::path(path) / "new/second.txt", "2\n" + body);
+        git(path, {"add", "-A"});
+        git(path, {"commit", "-q", "-m", "move with edits"});
+        heads.emplace_back(path, gitLine(path, {"rev-parse", "HEAD"}));
+    }
+    start(heads[0].first);
+    for (const auto& [path, head] : heads) {
+        const bool skipped = path == heads[0].first;
+        await(state->selectCommit(path, head));
+        settle();
+        auto* view = pane->commitView();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->renameNote()->isVisible(), skipped) << path;
+        EXPECT_EQ(view->files()->model()->rowCount(), skipped ? 4 : 2) << path;
+    }
+}
+
 TEST_F(CommitViewTest, ChangedPathOpensItsDiffAndBackReturnsToTheRepository) {
     const auto path = repo("r", {{"a.txt", "a\n"}, {"b.txt", "b\n"}});
     writeFile(dir / "r" / "a.txt", "a2\n");
