@@ -149,18 +149,21 @@ private:
     std::uint32_t crc_ = 0;
 };
 
+// What the passes need of an entry besides its PackedObject, which the run
+// keeps in a vector of its own so that it becomes the result without a copy.
+// The PackedObject's id is the base's id of a reference delta until the
+// entry is named.
 struct Entry {
-    std::uint64_t offset = 0;
     std::uint64_t size = 0;
     std::uint64_t end = 0;
-    ObjectId id;  // once named; the base id of a reference delta until then
-    std::uint32_t crc = 0;
     std::uint32_t baseIndex = kNone;  // offset deltas: the base entry
     std::uint8_t headerLength = 0;
     std::uint8_t type = 0;
     bool named = false;
 
-    std::uint64_t streamStart() const { return offset + headerLength + 2; }
+    std::uint64_t streamStart(const PackedObject& object) const {
+        return object.offset + headerLength + 2;
+    }
     std::uint64_t streamEnd() const { return end - 4; }
 };
 
@@ -176,6 +179,7 @@ struct PackIndexRun {
     std::filesystem::path path;
     PositionalReader file;
     std::vector<Entry> entries;
+    std::vector<PackedObject> objects;  // one per entry
     // Delta children of each entry: offset deltas by base index, reference
     // deltas by base name.
     std::vector<std::uint32_t> childStart;
@@ -205,9 +209,8 @@ public:
     void fromEntry(std::uint32_t index) {
         if (!hasChildren(index))
             return;
-        const Entry& entry = run_.entries[index];
-        auto content = std::make_shared<Bytes>(inflateEntry(entry));
-        walk(index, std::move(content), kindOfPackType(entry.type));
+        auto content = std::make_shared<Bytes>(inflateEntry(index));
+        walk(index, std::move(content), kindOfPackType(run_.entries[index].type));
     }
 
     // Resolves the reference deltas below an object from outside the pack.
@@ -236,7 +239,7 @@ private:
     }
 
     const ObjectId& nameOf(const Frame& frame) const {
-        return frame.index == kNone ? frame.outsideId : run_.entries[frame.index].id;
+        return frame.index == kNone ? frame.outsideId : run_.objects[frame.index].id;
     }
 
     // The next unclaimed delta child of `frame`, or kNone.
@@ -272,9 +275,9 @@ private:
             return true;
         const auto& byName = run_.byBaseName;
         const auto it =
-            std::lower_bound(byName.begin(), byName.end(), run_.entries[index].id,
+            std::lower_bound(byName.begin(), byName.end(), run_.objects[index].id,
                              [](const auto& pair, const ObjectId& id) { return pair.first < id; });
-        return it != byName.end() && it->first == run_.entries[index].id;
+        return it != byName.end() && it->first == run_.objects[index].id;
     }
 
     void walkFrom(Frame root) {
@@ -294,12 +297,11 @@ private:
             }
             if (!frame.content)
                 rebuild(stack_.size() - 1);
-            Entry& entry = run_.entries[child];
             auto content =
-                std::make_shared<Bytes>(applyDelta(*stack_.back().content, inflateEntry(entry)));
+                std::make_shared<Bytes>(applyDelta(*stack_.back().content, inflateEntry(child)));
             const ObjectKind kind = stack_.back().kind;
-            entry.id = hashObject(kind, *content);
-            entry.named = true;
+            run_.objects[child].id = hashObject(kind, *content);
+            run_.entries[child].named = true;
             run_.resolved.fetch_add(1, std::memory_order_relaxed);
             if (!hasChildren(child))
                 continue;
@@ -328,21 +330,22 @@ private:
             --from;
         std::shared_ptr<Bytes> content = stack_[from].content;
         for (std::size_t i = from + 1; i <= at; ++i)
-            content = std::make_shared<Bytes>(
-                applyDelta(*content, inflateEntry(run_.entries[stack_[i].index])));
+            content = std::make_shared<Bytes>(applyDelta(*content, inflateEntry(stack_[i].index)));
         held_ += content->size();
         stack_[at].content = std::move(content);
     }
 
     // The inflated data of an entry the sequential pass has checked.
-    Bytes inflateEntry(const Entry& entry) {
-        compressed_.resize(std::size_t(entry.streamEnd() - entry.streamStart()));
-        file_.readAt(entry.streamStart(), compressed_.data(), compressed_.size());
+    Bytes inflateEntry(std::uint32_t index) {
+        const Entry& entry = run_.entries[index];
+        const PackedObject& object = run_.objects[index];
+        compressed_.resize(std::size_t(entry.streamEnd() - entry.streamStart(object)));
+        file_.readAt(entry.streamStart(object), compressed_.data(), compressed_.size());
         Bytes out(std::size_t(entry.size), '\0');
         inflater_.reset();
         const auto step = inflater_.inflate(compressed_, out.data(), out.size());
         if (step.produced != out.size()) {
-            throw FormatError("the object at " + str(entry.offset + entry.headerLength) +
+            throw FormatError("the object at " + str(object.offset + entry.headerLength) +
                               " changed while it was indexed");
         }
         return out;
@@ -363,13 +366,15 @@ public:
     EntryScanner(const std::filesystem::path& path, SequentialReader& reader)
         : path_(path), reader_(reader), scratch_(kInflateScratch, '\0') {}
 
-    // Reads the entry at the reader's position into `entry`.
-    void scan(Entry& entry, std::vector<Entry>& earlier) {
+    // Reads the entry at the reader's position into `entry` and `object`,
+    // the last of `objects`.
+    void scan(Entry& entry, std::vector<PackedObject>& objects) {
+        PackedObject& object = objects.back();
         reader_.beginEntry();
         const std::uint64_t offset = reader_.position();
         reader_.fill(64);
         const auto header = decodeEntryHeader(reader_.available().substr(0, 64), offset);
-        entry.offset = offset;
+        object.offset = offset;
         entry.size = header.size;
         entry.type = std::uint8_t(header.type);
         entry.headerLength = std::uint8_t(header.length);
@@ -379,26 +384,26 @@ public:
                 std::nullopt, std::int64_t(offset));
         }
         if (header.type == 6) {
-            const auto base =
-                std::lower_bound(earlier.begin(), earlier.end(), header.baseOffset,
-                                 [](const Entry& e, std::uint64_t at) { return e.offset < at; });
-            if (base == earlier.end() || base->offset != header.baseOffset) {
+            const auto base = std::lower_bound(
+                objects.begin(), objects.end(), header.baseOffset,
+                [](const PackedObject& o, std::uint64_t at) { return o.offset < at; });
+            if (base == objects.end() || base->offset != header.baseOffset) {
                 throw FormatError("delta at " + str(offset) + " points at " +
                                       str(header.baseOffset) + ", where no entry begins",
                                   std::nullopt, std::int64_t(offset));
             }
-            entry.baseIndex = std::uint32_t(base - earlier.begin());
+            entry.baseIndex = std::uint32_t(base - objects.begin());
         } else if (header.type == 7) {
-            entry.id = header.baseId;
+            object.id = header.baseId;
         }
         reader_.consume(header.length);
-        inflateStream(entry, offset + header.length);
-        entry.crc = reader_.entryCrc();
+        inflateStream(entry, object, offset + header.length);
+        object.crc32 = reader_.entryCrc();
         entry.end = reader_.position();
     }
 
 private:
-    void inflateStream(Entry& entry, std::uint64_t dataOffset) {
+    void inflateStream(Entry& entry, PackedObject& object, std::uint64_t dataOffset) {
         const auto at = str(dataOffset);
         const auto size = entry.size;
         auto endedShort = [&](std::uint64_t produced) {
@@ -456,7 +461,7 @@ private:
         }
         reader_.consume(4);
         if (whole) {
-            entry.id = sha_.finish();
+            object.id = sha_.finish();
             entry.named = true;
         }
     }
@@ -518,7 +523,10 @@ PackIndexResult PackIndexer::run() {
     // when the checksum fails too, as if it had been checked first.
     SequentialReader reader(path_, run.file, length);
     auto& entries = run.entries;
-    entries.reserve(std::size_t(std::min<std::uint64_t>(count, (length - 32) / 3 + 1)));
+    auto& objects = run.objects;
+    const auto expected = std::size_t(std::min<std::uint64_t>(count, (length - 32) / 3 + 1));
+    entries.reserve(expected);
+    objects.reserve(expected);
     char trailer[20];
     auto checkChecksum = [&](const ObjectId& computed) {
         run.file.readAt(length - 20, trailer, sizeof trailer);
@@ -535,7 +543,8 @@ PackIndexResult PackIndexer::run() {
                 report(PackIndexProgress::Stage::reading, i, count);
             }
             entries.emplace_back();
-            scanner.scan(entries.back(), entries);
+            objects.emplace_back();
+            scanner.scan(entries.back(), objects);
         }
     } catch (const FormatError&) {
         checkChecksum(reader.finishHash());
@@ -548,11 +557,12 @@ PackIndexResult PackIndexer::run() {
     const auto n = std::uint32_t(entries.size());
     run.childStart.assign(std::size_t(n) + 1, 0);
     std::uint64_t deltas = 0;
-    for (const auto& entry : entries) {
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const Entry& entry = entries[i];
         if (entry.type == 6)
             ++run.childStart[entry.baseIndex + 1];
         if (entry.type == 7)
-            run.byBaseName.emplace_back(entry.id, std::uint32_t(&entry - entries.data()));
+            run.byBaseName.emplace_back(objects[i].id, i);
         deltas += entry.named ? 0 : 1;
     }
     for (std::uint32_t i = 0; i < n; ++i)
@@ -630,9 +640,7 @@ PackIndexResult PackIndexer::run() {
     PackIndexResult result;
     result.checksum = ObjectId::fromBytes(BytesView(trailer, sizeof trailer));
     result.count = count;
-    result.objects.reserve(entries.size());
-    for (const auto& entry : entries)
-        result.objects.push_back({entry.id, entry.offset, entry.crc});
+    result.objects = std::move(objects);
     return result;
 }
 
