@@ -213,31 +213,49 @@ FileContent BrowsingHandlers::_file(const LoadFile& request) {
     content.path = request.path;
     Bytes bytes;
     if (const auto expression = revisionExpression(request.revision)) {
-        auto found = readFileAt(repo, request.path, *expression);
-        if (!found) {
+        const auto entry = fileEntryAt(repo, request.path, *expression);
+        if (!entry) {
             content.message = "the file is not in " + request.revision.label();
             return content;
         }
-        bytes = std::move(*found);
-        if (std::int64_t(bytes.size()) > kFileShowLimit) {
-            content.size = std::int64_t(bytes.size());
+        // The size first: a small pack can describe a huge blob.
+        const auto info = repo.objects().readInfo(entry->id);
+        if (info && std::int64_t(info->size) > kFileShowLimit) {
+            content.size = std::int64_t(info->size);
             content.message = "the file is larger than 1 MB";
             return content;
         }
+        bytes = repo.objects().readTyped<Blob>(entry->id).bytes();
     } else {
-        const auto file = GitFs::instance().file(onDisk(baseFolderOf(repo), request.path));
-        if (!file.exists()) {
+        // As git sees the work tree: a symbolic link shows its target text
+        // and is never followed (it may lead to a device or outside the
+        // repository), and nothing lies beyond a linked folder.
+        auto& files = GitFs::instance();
+        const auto base = baseFolderOf(repo);
+        const auto location = onDisk(base, request.path);
+        bool linkOnTheWay = false;
+        auto folder = base;
+        for (const auto& part : fs::path(request.path).parent_path()) {
+            folder /= part;
+            linkOnTheWay = linkOnTheWay || files.link(folder).exists();
+        }
+        const auto file = files.file(location);
+        if (linkOnTheWay || !(files.link(location).exists() || file.exists())) {
             content.message = "the file is not on disk";
             return content;
         }
-        const auto stat = file.stat();
-        if (std::int64_t(stat.size) > kFileShowLimit) {
-            content.size = std::int64_t(stat.size);
-            content.message = "the file is larger than 1 MB";
-            return content;
+        if (files.link(location).exists()) {
+            bytes = files.link(location).target();
+        } else {
+            const auto stat = file.stat();
+            if (std::int64_t(stat.size) > kFileShowLimit) {
+                content.size = std::int64_t(stat.size);
+                content.message = "the file is larger than 1 MB";
+                return content;
+            }
+            bytes = file.readAsBytes();
+            content.modified = stat.modified;
         }
-        bytes = file.readAsBytes();
-        content.modified = stat.modified;
     }
     content.size = std::int64_t(bytes.size());
     if (looksBinary(bytes)) {

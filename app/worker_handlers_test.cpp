@@ -229,6 +229,24 @@ TEST_F(WorkerHandlersTest, Files) {
     EXPECT_EQ(at("gone", Revision::branch("dev")).message, "the file is not in dev");
 }
 
+// Links in the work tree are shown as git stores them (their target text)
+// and never followed: not to an endless device, not to a file outside the
+// repository, not through a linked folder.
+TEST_F(WorkerHandlersTest, FilesBehindLinksAreNotFollowed) {
+    const auto path = repo("r");
+    writeFile(dir / "secret", "private key\n");
+    fs::create_symlink("/dev/zero", fs::path(path) / "zero");
+    fs::create_symlink(dir / "secret", fs::path(path) / "key");
+    fs::create_symlink(dir.path(), fs::path(path) / "outside");
+    const auto at = [&](const std::string& file) {
+        return await(service->file(path, Revision::workingTree(), file));
+    };
+    EXPECT_EQ(at("zero").text, "/dev/zero");
+    EXPECT_EQ(at("key").text, (dir / "secret").string());
+    EXPECT_EQ(at("outside/secret").message, "the file is not on disk");
+    EXPECT_EQ(at("outside/secret").text, std::nullopt);
+}
+
 TEST_F(WorkerHandlersTest, StagingAndCounting) {
     const auto path = repo("r", {{"a.txt", "a\n"}, {"d/x", "x\n"}, {"d/y", "y\n"}, {"dx", "z\n"}});
     writeFile(fs::path(path) / "a.txt", "changed\n");

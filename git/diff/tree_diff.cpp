@@ -66,6 +66,7 @@ public:
 
     void expand(const TreeEntry& entry, const std::string& path, ChangeKind kind) {
         if (entry.mode == FileMode::tree) {
+            const Level level(*this, entry.id);
             const auto tree = readTree(store_, entry.id);
             for (const auto& n : namesOf(tree))
                 expand(*n.entry, path + "/" + n.name, kind);
@@ -94,6 +95,7 @@ private:
         const bool newIsTree = newEntry->mode == FileMode::tree;
         if (oldIsTree && newIsTree) {
             if (oldEntry->id != newEntry->id) {
+                const Level level(*this, newEntry->id);
                 walk(readTree(store_, oldEntry->id), readTree(store_, newEntry->id), path + "/");
             }
         } else if (!oldIsTree && !newIsTree) {
@@ -108,8 +110,19 @@ private:
         }
     }
 
+    // One level of recursion into the tree `id`, refused beyond the limit.
+    struct Level {
+        Level(TreeWalker& walker, const ObjectId& id) : walker(walker) {
+            if (++walker.depth_ > Tree::kMaxDepth)
+                Tree::tooDeep(id);
+        }
+        ~Level() { --walker.depth_; }
+        TreeWalker& walker;
+    };
+
     const ObjectStore& store_;
     std::vector<DiffEntry>& out_;
+    std::size_t depth_ = 0;
 };
 
 }  // namespace

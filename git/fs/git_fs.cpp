@@ -81,17 +81,77 @@ private:
     int fd_ = -1;
 };
 
+// A file opened for reading that must be a regular one: devices (an endless
+// /dev/zero), FIFOs (which block) and folders are refused. The open does
+// not wait for a FIFO's writer.
+class RegularFile {
+public:
+    RegularFile(const stdfs::path& path, int flags) : RegularFile(openFd(path, flags), path) {
+        if (!isRegular())
+            fail(S_ISDIR(st_.st_mode) ? EISDIR : EINVAL, path);
+    }
+    RegularFile(int fd, const stdfs::path& path) : fd_(fd) {
+        if (::fstat(fd_, &st_) != 0) {
+            const int error = errno;
+            ::close(fd_);
+            fail(error, path);
+        }
+    }
+    ~RegularFile() { ::close(fd_); }
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+
+    int get() const { return fd_; }
+    bool isRegular() const { return S_ISREG(st_.st_mode); }
+    std::uint64_t size() const { return std::uint64_t(st_.st_size); }
+
+private:
+    static int openFd(const stdfs::path& path, int flags) {
+        int fd;
+        do {
+            fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0)
+            fail(errno, path);
+        return fd;
+    }
+
+    int fd_;
+    struct stat st_;
+};
+
+Bytes readAll(const RegularFile& file, const stdfs::path& path) {
+    Bytes bytes;
+    bytes.resize(std::size_t(file.size()));
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() + 65536);
+        const auto n = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(errno, path);
+        }
+        if (n == 0)
+            break;
+        filled += std::size_t(n);
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
 class PosixHandle final : public GitFsHandle {
 public:
-    explicit PosixHandle(const stdfs::path& path) : path_(path), fd_(path, O_RDONLY) {}
+    explicit PosixHandle(const stdfs::path& path) : path_(path), file_(path, O_RDONLY) {}
     void setPosition(std::uint64_t offset) override { position_ = offset; }
     std::size_t readInto(char* buffer, std::size_t start, std::size_t end) override {
-        if (fd_.get() < 0)
+        if (closed_)
             throw GitFsException("the file is closed", path_.string());
         if (end <= start)
             return 0;
         for (;;) {
-            const auto n = ::pread(fd_.get(), buffer + start, end - start, off_t(position_));
+            const auto n = ::pread(file_.get(), buffer + start, end - start, off_t(position_));
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -101,11 +161,12 @@ public:
             return std::size_t(n);
         }
     }
-    void close() override { fd_.close(); }
+    void close() override { closed_ = true; }
 
 private:
     stdfs::path path_;
-    Fd fd_;
+    RegularFile file_;
+    bool closed_ = false;
     std::uint64_t position_ = 0;
 };
 
@@ -135,14 +196,11 @@ private:
 class PosixMapping final : public GitFsMapping {
 public:
     explicit PosixMapping(const stdfs::path& path) {
-        Fd fd(path, O_RDONLY);
-        struct stat st;
-        if (::fstat(fd.get(), &st) != 0)
-            fail(errno, path);
-        size_ = std::size_t(st.st_size);
+        const RegularFile file(path, O_RDONLY);
+        size_ = std::size_t(file.size());
         if (size_ == 0)
             return;
-        void* data = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd.get(), 0);
+        void* data = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, file.get(), 0);
         if (data == MAP_FAILED)
             fail(errno, path);
         data_ = static_cast<const char*>(data);
@@ -235,34 +293,33 @@ GitFs& GitFs::instance() {
 
 bool GitFsFile::exists() const {
     struct stat st;
-    return ::stat(path_.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return ::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 Bytes GitFsFile::readAsBytes() const {
-    Fd fd(path_, O_RDONLY);
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0)
+    const RegularFile file(path_, O_RDONLY);
+    return readAll(file, path_);
+}
+
+std::optional<Bytes> GitFsFile::readRegular(std::uint64_t maxSize, bool followLinks) const {
+    int fd;
+    do {
+        fd = ::open(path_.c_str(),
+                    O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP || errno == ENXIO)
+            return std::nullopt;
         fail(errno, path_);
-    if (S_ISDIR(st.st_mode))
-        fail(EISDIR, path_);
-    Bytes bytes;
-    bytes.resize(std::size_t(st.st_size));
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == bytes.size())
-            bytes.resize(bytes.size() + 65536);
-        const auto n = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(errno, path_);
-        }
-        if (n == 0)
-            break;
-        filled += std::size_t(n);
     }
-    bytes.resize(filled);
-    return bytes;
+    const RegularFile file(fd, path_);
+    if (!file.isRegular())
+        return std::nullopt;
+    if (file.size() > maxSize) {
+        throw GitFsException("the file is larger than " + std::to_string(maxSize) + " bytes",
+                             path_.string());
+    }
+    return readAll(file, path_);
 }
 
 std::string GitFsFile::readAsString() const {
@@ -313,8 +370,10 @@ void GitFsFile::remove() const {
         fail(errno, path_);
 }
 
-void GitFsFile::create() const {
-    Fd fd(path_, O_WRONLY | O_CREAT | O_EXCL);
+void GitFsFile::create(BytesView bytes) const {
+    // O_EXCL also refuses a link already there, dangling or not.
+    Fd fd(path_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+    fd.writeAll(bytes);
     fd.closeChecked();
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,12 +78,24 @@ public:
 
 class GitFsFile {
 public:
+    // The most a control file may hold.
+    static constexpr std::uint64_t kControlFileLimit = 100u << 20;
+
     explicit GitFsFile(std::filesystem::path path) : path_(std::move(path)) {}
     const std::filesystem::path& path() const { return path_; }
 
     // True when a regular file (or a link to one) is there.
     bool exists() const;
+    // Devices, FIFOs and folders fail (with EINVAL or EISDIR's message)
+    // instead of being read; so do `open` and `map`.
     Bytes readAsBytes() const;
+    // The bytes of a regular file, for control files (.gitignore,
+    // .gitattributes, .mailmap): nothing when no regular file is there
+    // (absent, a device, a FIFO, a folder, and without `followLinks` a
+    // symbolic link, as a work tree's control files are never read through
+    // one); "the file is larger than <maxSize> bytes" beyond `maxSize`.
+    std::optional<Bytes> readRegular(std::uint64_t maxSize = kControlFileLimit,
+                                     bool followLinks = false) const;
     // The bytes, which are taken to be UTF-8 and not checked.
     std::string readAsString() const;
     // Lines split at "\n", "\r\n" or "\r"; a final line break adds no line.
@@ -93,8 +106,9 @@ public:
     // Moves the file to `newPath`, replacing a file there; answers the new file.
     GitFsFile rename(const std::filesystem::path& newPath) const;
     void remove() const;
-    // Creates an empty file; fails when something already exists there.
-    void create() const;
+    // Creates the file holding `bytes`; fails when something (a link
+    // included) already exists there.
+    void create(BytesView bytes = {}) const;
     std::uint64_t length() const;
     GitFsTime lastModified() const;
     GitFsStat stat() const;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <optional>
 
 #include "git/testing/temp_dir.h"
 
@@ -94,6 +97,40 @@ TEST(GitFs, DirectoriesListKindsAndLinks) {
     EXPECT_THROW(top.remove(false), GitFsException);
     top.remove(true);
     EXPECT_FALSE(top.exists());
+}
+
+// Devices and FIFOs are never read as files (one would never end, the
+// other would wait for a writer); control files are read only when they
+// are regular files, and through a link only when asked.
+TEST(GitFs, OnlyRegularFilesAreRead) {
+    TempDir dir;
+    auto& fs = GitFs::instance();
+    fs.file(dir / "regular").writeAsString("rules\n");
+    fs.link(dir / "link").create((dir / "regular").string());
+    fs.link(dir / "to-zero").create("/dev/zero");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::optional<Bytes> plain;
+        std::optional<Bytes> followingLinks;
+    };
+    for (const auto& c : {Case{"regular", "rules\n", "rules\n"}, Case{"link", {}, "rules\n"},
+                          Case{"to-zero", {}, {}}, Case{"fifo", {}, {}}, Case{"missing", {}, {}}}) {
+        const auto file = fs.file(dir / c.name);
+        EXPECT_EQ(file.readRegular(), c.plain) << c.name;
+        EXPECT_EQ(file.readRegular(GitFsFile::kControlFileLimit, true), c.followingLinks) << c.name;
+    }
+    EXPECT_THROW(fs.file(dir / "regular").readRegular(3), GitFsException);
+    for (const auto& path : {dir / "fifo", dir / "to-zero", std::filesystem::path("/dev/zero")}) {
+        const auto file = fs.file(path);
+        EXPECT_FALSE(file.exists()) << path;
+        EXPECT_THROW(file.readAsBytes(), GitFsException) << path;
+        EXPECT_THROW(file.open(), GitFsException) << path;
+        EXPECT_THROW(file.map(), GitFsException) << path;
+    }
+    // Creating never goes through something already there, a link included.
+    EXPECT_THROW(fs.file(dir / "link").create("x"), GitFsException);
+    EXPECT_EQ(fs.file(dir / "regular").readAsString(), "rules\n");
 }
 
 }  // namespace

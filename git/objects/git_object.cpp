@@ -29,7 +29,7 @@ Bytes GitObject::serialise() const {
     return objectHeader(kind(), body.size()) + body;
 }
 
-RawObject GitObject::split(BytesView framed) {
+ObjectHeader readObjectHeader(BytesView framed) {
     const auto nul = framed.find('\0');
     if (nul == BytesView::npos) throw FormatError("object header has no NUL terminator");
     const auto header = framed.substr(0, nul);
@@ -47,15 +47,21 @@ RawObject GitObject::split(BytesView framed) {
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
     std::int64_t declared = -1;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), declared);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() ||
+        declared < 0) {
         throw FormatError("malformed length in object header \"" + std::string(header) + "\"");
     }
-    const auto actual = framed.size() - nul - 1;
-    if (declared < 0 || std::uint64_t(declared) != actual) {
-        throw FormatError("object header declares " + std::to_string(declared) +
+    return {kind, std::uint64_t(declared), nul + 1};
+}
+
+RawObject GitObject::split(BytesView framed) {
+    const auto header = readObjectHeader(framed);
+    const auto actual = framed.size() - header.length;
+    if (header.size != actual) {
+        throw FormatError("object header declares " + std::to_string(header.size) +
                           " bytes, found " + std::to_string(actual));
     }
-    return {Bytes(framed.substr(nul + 1)), kind};
+    return {Bytes(framed.substr(header.length)), header.kind};
 }
 
 std::unique_ptr<GitObject> GitObject::parse(ObjectKind kind, BytesView content) {

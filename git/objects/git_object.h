@@ -5,6 +5,7 @@
 // store.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,17 @@ struct RawObject {
     Bytes content;
     ObjectKind kind;
 };
+
+// What the header of a framed object says.
+struct ObjectHeader {
+    ObjectKind kind;
+    std::uint64_t size;  // of the content
+    std::size_t length;  // of the header, its NUL included
+};
+
+// Decodes the header at the start of a framed object (the content need not
+// follow); FormatError on a malformed header.
+ObjectHeader readObjectHeader(BytesView framed);
 
 // SHA-1 of the framed object.
 ObjectId hashObject(ObjectKind kind, BytesView content);
@@ -76,6 +88,13 @@ int compareTreeNames(BytesView a, bool aIsTree, BytesView b, bool bIsTree);
 
 class Tree final : public GitObject {
 public:
+    // Walks below trees nested deeper than this fail with `tooDeep`: real
+    // trees stay far below, and a recursive walk must not exhaust the stack
+    // on a hostile one (or one that names itself).
+    static constexpr std::size_t kMaxDepth = 2048;
+    // "the tree <hex> is nested more than 2048 levels deep".
+    [[noreturn]] static void tooDeep(const ObjectId& id);
+
     Tree() = default;
     explicit Tree(std::vector<TreeEntry> entries) : entries(std::move(entries)) {}
     ObjectKind kind() const override { return ObjectKind::tree; }

@@ -59,4 +59,16 @@ std::string formatTimezoneOffset(std::chrono::minutes offset) {
            char('0' + minutes % 10);
 }
 
+std::string Identity::clean(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c != '\n' && c != '\r' && c != '\0' && c != '<' && c != '>')
+            out += c;
+    }
+    const auto first = out.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return out.substr(first, out.find_last_not_of(" \t") - first + 1);
+}
+
 }  // namespace veltrin

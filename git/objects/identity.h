@@ -22,6 +22,11 @@ struct Identity {
     // or "identity line has no timestamp", with the text as source.
     static Identity parse(std::string_view text);
 
+    // A name or e-mail fit for the header form, as git cleans them: line
+    // breaks, NULs and angle brackets dropped (they would forge header or
+    // reflog lines, or end the address early), surrounding spaces trimmed.
+    static std::string clean(std::string_view text);
+
     friend bool operator==(const Identity&, const Identity&) = default;
 };
 

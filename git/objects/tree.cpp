@@ -30,6 +30,11 @@ bool treeOrderLess(const TreeEntry& a, const TreeEntry& b) {
                             b.mode == FileMode::tree) < 0;
 }
 
+void Tree::tooDeep(const ObjectId& id) {
+    throw FormatError("the tree " + id.hex() + " is nested more than " + std::to_string(kMaxDepth) +
+                      " levels deep");
+}
+
 Tree Tree::parse(BytesView data) {
     Tree tree;
     std::size_t pos = 0;

@@ -189,11 +189,14 @@ Bytes PackFile::inflateAt(std::uint64_t start, std::uint64_t size) {
         throw FormatError("the object at " + str(start) + " in " + path_.string() + " has " +
                           str(size) + " bytes, more than the limit of " + str(sizeLimit_));
     }
+    // zlib is handed everything up to the end of the pack: how much input
+    // the first `size` bytes need has no useful bound (a dynamic Huffman
+    // block's tables alone can outweigh a short prefix), and inflating stops
+    // once `size` bytes have come out.
     const std::uint64_t remaining = length_ - start;
-    const std::uint64_t window =
-        size >= remaining ? remaining : std::min(remaining, size + size / 1024 + 64);
     try {
-        return inflater_.inflateExactly(data.substr(std::size_t(start), std::size_t(window)), size);
+        return inflater_.inflateExactly(data.substr(std::size_t(start), std::size_t(remaining)),
+                                        size);
     } catch (const FormatError& e) {
         throw FormatError(
             "the object at " + str(start) + " in " + path_.string() + ": " + e.message(),
@@ -327,7 +330,8 @@ ObjectInfo PackFile::readInfoAtOffset(std::uint64_t offset) {
     }
 }
 
-std::vector<std::unique_ptr<PackFile>> openPacks(const std::filesystem::path& objectsDirectory) {
+std::vector<std::unique_ptr<PackFile>> openPacks(const std::filesystem::path& objectsDirectory,
+                                                 std::vector<std::string>* unreadable) {
     auto& fs = GitFs::instance();
     const auto directory = fs.directory(objectsDirectory / "pack");
     std::vector<std::pair<GitFsTime, std::unique_ptr<PackFile>>> found;
@@ -340,8 +344,15 @@ std::vector<std::unique_ptr<PackFile>> openPacks(const std::filesystem::path& ob
         const std::filesystem::path indexPath = name.substr(0, name.size() - 5) + ".idx";
         if (!fs.file(indexPath).exists())
             continue;
-        const auto modified = fs.file(entry.path).lastModified();
-        found.emplace_back(modified, PackFile::open(entry.path));
+        try {
+            const auto modified = fs.file(entry.path).lastModified();
+            found.emplace_back(modified, PackFile::open(entry.path));
+        } catch (const GitError& e) {
+            // One damaged pack must not hide the objects of the others.
+            if (!unreadable)
+                throw;
+            unreadable->push_back(entry.path.string() + ": " + e.what());
+        }
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });

@@ -23,6 +23,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "git/fs/git_fs.h"
@@ -119,7 +120,10 @@ private:
 };
 
 // The packs of one objects directory that have an index, newest
-// modification time first. No "pack" directory: none.
-std::vector<std::unique_ptr<PackFile>> openPacks(const std::filesystem::path& objectsDirectory);
+// modification time first. No "pack" directory: none. With `unreadable`,
+// a pack (or index) that fails to open is left out and its failure's text
+// added there; without, the failure is thrown.
+std::vector<std::unique_ptr<PackFile>> openPacks(const std::filesystem::path& objectsDirectory,
+                                                 std::vector<std::string>* unreadable = nullptr);
 
 }  // namespace veltrin

@@ -80,15 +80,19 @@ Bytes inflateExactlyWith(z_stream& stream, BytesView input, std::uint64_t size) 
 
 }  // namespace
 
-Bytes inflate(BytesView bytes) {
+Bytes inflate(BytesView bytes, std::uint64_t limit) {
     z_stream stream{};
     int rc = inflateInit(&stream);
     if (rc != Z_OK)
         zlibFailure(stream, rc);
     Bytes out;
     std::size_t filled = 0;
+    // One byte beyond the limit shows that the stream holds more.
+    const std::uint64_t cap =
+        limit == std::numeric_limits<std::uint64_t>::max() ? limit : limit + 1;
     try {
-        out.resize(std::max<std::size_t>(kChunk, bytes.size() * 3));
+        out.resize(std::size_t(std::min<std::uint64_t>(
+            cap, std::max<std::uint64_t>(kChunk, std::uint64_t(bytes.size()) * 3))));
         for (;;) {
             rc = pump(stream, bytes, out, filled);
             if (rc == Z_STREAM_END)
@@ -97,7 +101,11 @@ Bytes inflate(BytesView bytes) {
                 // Input used up without the end of the stream.
                 throw FormatError("the zlib stream is truncated");
             }
-            out.resize(out.size() * 2);
+            if (filled >= cap) {
+                throw FormatError("the zlib stream holds more than " + std::to_string(limit) +
+                                  " bytes");
+            }
+            out.resize(std::size_t(std::min<std::uint64_t>(cap, 2 * std::uint64_t(out.size()))));
         }
     } catch (...) {
         inflateEnd(&stream);
@@ -138,6 +146,24 @@ Bytes deflate(BytesView bytes) {
         }
     }
     deflateEnd(&stream);
+    out.resize(filled);
+    return out;
+}
+
+Bytes inflatePrefix(BytesView bytes, std::size_t limit) {
+    z_stream stream{};
+    int rc = inflateInit(&stream);
+    if (rc != Z_OK)
+        zlibFailure(stream, rc);
+    Bytes out(limit, '\0');
+    std::size_t filled = 0;
+    try {
+        pump(stream, bytes, out, filled);
+    } catch (...) {
+        inflateEnd(&stream);
+        throw;
+    }
+    inflateEnd(&stream);
     out.resize(filled);
     return out;
 }

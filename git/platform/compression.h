@@ -11,13 +11,19 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "git/base/bytes.h"
 
 namespace veltrin {
 
-Bytes inflate(BytesView bytes);
+// Fails with "the zlib stream holds more than <limit> bytes" rather than
+// allocating beyond `limit`.
+Bytes inflate(BytesView bytes, std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
+// The first `limit` bytes the stream yields, fewer when it ends sooner
+// (reading an object's header without inflating its content).
+Bytes inflatePrefix(BytesView bytes, std::size_t limit);
 Bytes deflate(BytesView bytes);
 // Fails with "the stream ended after <count> bytes, its header said <size>"
 // when fewer than `size` bytes come out. Memory use follows what the stream

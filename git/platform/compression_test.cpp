@@ -63,6 +63,23 @@ TEST(Compression, ShortOrDamagedStreamsFail) {
     EXPECT_THROW(inflate("garbage"), FormatError);
 }
 
+// Headers are read from a stream's first bytes, and whole streams are
+// inflated only up to the size their header allows.
+TEST(Compression, PrefixesAndLimits) {
+    const Bytes text = Bytes("blob 11\0hello world", 19) + Bytes(5000, 'z');
+    const Bytes stream = deflate(text);
+    EXPECT_EQ(inflatePrefix(stream, 8), Bytes("blob 11\0", 8));
+    EXPECT_EQ(inflatePrefix(deflate("short"), 32), "short");
+    EXPECT_EQ(inflate(stream, text.size()), text);
+    try {
+        inflate(stream, 100);
+        FAIL();
+    } catch (const FormatError& e) {
+        EXPECT_EQ(e.message(), "the zlib stream holds more than 100 bytes");
+    }
+    EXPECT_THROW(inflatePrefix("garbage", 8), FormatError);
+}
+
 TEST(Compression, Crc32MatchesZlib) {
     EXPECT_EQ(crc32("123456789"), 0xCBF43926u);
     EXPECT_EQ(crc32("6789", crc32("12345")), 0xCBF43926u);

@@ -1,5 +1,6 @@
 #include "git/refs/ref_name.h"
 
+#include <algorithm>
 #include <string>
 
 #include "git/base/errors.h"
@@ -52,6 +53,25 @@ bool isSafeRefName(std::string_view name) {
 void requireSafeRefName(std::string_view name) {
     if (!isSafeRefName(name)) {
         throw FormatError("refusing unsafe reference name \"" + std::string(name) + "\"",
+                          std::string(name));
+    }
+}
+
+bool isUpdatableRefName(std::string_view name) {
+    if (!isSafeRefName(name))
+        return false;
+    if (name.starts_with("refs/"))
+        return true;
+    // A head at the top of the Git directory: capitals and "_", ending in
+    // HEAD, as git's own (HEAD, ORIG_HEAD, MERGE_HEAD, ...).
+    return name.ends_with("HEAD") && std::all_of(name.begin(), name.end(), [](char c) {
+               return (c >= 'A' && c <= 'Z') || c == '_';
+           });
+}
+
+void requireUpdatableRefName(std::string_view name) {
+    if (!isUpdatableRefName(name)) {
+        throw FormatError("refusing to update \"" + std::string(name) + "\", a name outside refs/",
                           std::string(name));
     }
 }

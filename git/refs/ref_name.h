@@ -19,4 +19,12 @@ bool isSafeRefName(std::string_view name);
 // Throws FormatError naming `name` when it is not a safe reference name.
 void requireSafeRefName(std::string_view name);
 
+// True when `name` may be written or pointed at: a safe name under refs/,
+// or one of the per-worktree heads at the top of the Git directory (HEAD,
+// ORIG_HEAD, FETCH_HEAD, MERGE_HEAD, ...), never another top-level file.
+bool isUpdatableRefName(std::string_view name);
+
+// Throws FormatError naming `name` unless isUpdatableRefName.
+void requireUpdatableRefName(std::string_view name);
+
 }  // namespace veltrin

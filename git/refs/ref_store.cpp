@@ -25,10 +25,18 @@ fs::path joinName(fs::path root, std::string_view name) {
     return root;
 }
 
-RefTarget parseLoose(std::string_view content) {
+RefTarget parseLoose(std::string_view name, std::string_view content) {
     const auto text = trim(content);
-    if (text.starts_with("ref:"))
-        return SymbolicRef{std::string(trim(text.substr(4)))};
+    if (text.starts_with("ref:")) {
+        std::string target(trim(text.substr(4)));
+        // "ref: hooks/post-checkout" would make the next update of the
+        // branch write a file outside the references.
+        if (!isUpdatableRefName(target)) {
+            throw FormatError("the symbolic ref " + std::string(name) +
+                              " points outside refs/: " + target);
+        }
+        return SymbolicRef{std::move(target)};
+    }
     auto end = std::find_if(text.begin(), text.end(), isAsciiSpace);
     return DirectRef{ObjectId::fromHex(text.substr(0, std::size_t(end - text.begin())))};
 }
@@ -137,7 +145,7 @@ std::optional<Ref> RefStore::read(std::string_view name) const {
         return std::nullopt;
     const auto loose = GitFs::instance().file(pathOf(name));
     if (loose.exists())
-        return Ref{std::string(name), parseLoose(loose.readAsString())};
+        return Ref{std::string(name), parseLoose(name, loose.readAsString())};
     const auto packed = readPackedRefs();
     const auto it = packed.find(std::string(name));
     if (it == packed.end())
@@ -215,17 +223,35 @@ Reflog RefStore::reflogFor(std::string_view name) const {
 }
 
 void RefStore::write(std::string_view name, const ObjectId& id,
-                     const std::optional<std::string>& reflogMessage) {
-    requireSafeRefName(name);
-    const auto old = currentValueOf(name);
-    writeAtomically(name, id.hex() + "\n");
+                     const std::optional<std::string>& reflogMessage,
+                     const std::optional<RefExpectation>& expected) {
+    requireUpdatableRefName(name);
+    std::optional<ObjectId> old;
+    // Read under the lock: a value read before it was taken may be stale
+    // by now, and writing over it would lose another program's update.
+    replaceThroughLock(pathOf(name), id.hex() + "\n", [&] {
+        old = currentValueOf(name);
+        if (expected && old != expected->id) {
+            const auto text = [](const std::optional<ObjectId>& value) {
+                return value ? value->hex() : std::string("nothing");
+            };
+            throw StateError(std::string(name) + " moved to " + text(old) + " while it was at " +
+                             text(expected->id) + " here; it was left unchanged");
+        }
+    });
     log(name, old, id, reflogMessage);
 }
 
 void RefStore::writeSymbolic(std::string_view target,
                              const std::optional<std::string>& reflogMessage) {
-    requireSafeRefName(target);
-    const auto old = resolve("HEAD");
+    requireUpdatableRefName(target);
+    // A damaged HEAD only loses its reflog's old value: writing a sound
+    // one is how it is repaired.
+    std::optional<ObjectId> old;
+    try {
+        old = resolve("HEAD");
+    } catch (const FormatError&) {
+    }
     writeAtomically("HEAD", "ref: " + std::string(target) + "\n");
     if (const auto now = resolve("HEAD"))
         log("HEAD", old, *now, reflogMessage);
@@ -236,7 +262,8 @@ void RefStore::writeAtomically(std::string_view name, std::string_view text) {
     replaceThroughLock(pathOf(name), text);
 }
 
-void RefStore::replaceThroughLock(const fs::path& file, std::string_view text) const {
+void RefStore::replaceThroughLock(const fs::path& file, std::string_view text,
+                                  const std::function<void()>& underLock) const {
     auto& gitFs = GitFs::instance();
     gitFs.directory(file.parent_path()).create();
     const auto lock = gitFs.file(lockPathOf(file));
@@ -252,6 +279,8 @@ void RefStore::replaceThroughLock(const fs::path& file, std::string_view text) c
         throw;
     }
     LockGuard guard(lock.path());
+    if (underLock)
+        underLock();
     lock.writeAsString(text);
     lock.rename(file);
     guard.release();

@@ -28,6 +28,12 @@
 
 namespace veltrin {
 
+// The value a compare-and-swap update expects a reference to hold: `id`,
+// or no value at all (the reference must not exist yet).
+struct RefExpectation {
+    std::optional<ObjectId> id;
+};
+
 class RefStore {
 public:
     // Gives the identity (with the current time) recorded in reflog entries,
@@ -56,6 +62,9 @@ public:
     // as a DirectRef, else nothing. FormatError for a loose file that holds
     // neither "ref: <name>" nor a valid id.
     std::optional<Ref> read(std::string_view name) const;
+    // A loose file "ref: <target>" whose target is not a name under refs/
+    // (or HEAD) fails with FormatError "the symbolic ref <name> points
+    // outside refs/: <target>".
     // Follows symbolic references to an id; nothing when a reference on the
     // way is missing. FormatError "symbolic ref chain from <name> does not
     // end" after ten reads that all gave symbolic references.
@@ -79,11 +88,17 @@ public:
     // ---- Writing ----
 
     // Points `name` at `id` (writing "HEAD" detaches it) and records a
-    // reflog entry when `reflogMessage` is given.
+    // reflog entry when `reflogMessage` is given. With `expected`, a
+    // compare-and-swap: the value is read again under the lock and, unless
+    // it is still the expected one, nothing is written and a StateError
+    // "<name> moved to <hex> while it was at <hex> here; it was left
+    // unchanged" reports it. Names outside refs/ other than the per-worktree
+    // heads (HEAD, ORIG_HEAD, ...) fail with a FormatError.
     void write(std::string_view name, const ObjectId& id,
-               const std::optional<std::string>& reflogMessage = std::nullopt);
-    // Makes HEAD point to `target`; records a HEAD reflog entry when a
-    // message is given and the new HEAD resolves.
+               const std::optional<std::string>& reflogMessage = std::nullopt,
+               const std::optional<RefExpectation>& expected = std::nullopt);
+    // Makes HEAD point to `target` (a name under refs/); records a HEAD
+    // reflog entry when a message is given and the new HEAD resolves.
     void writeSymbolic(std::string_view target,
                        const std::optional<std::string>& reflogMessage = std::nullopt);
     // Replaces the loose file of `name` with `text` through the lock, with no
@@ -106,9 +121,11 @@ public:
     void deleteReflog(std::string_view name);
 
 private:
-    // Creates "<file>.lock" exclusively, writes `text`, renames it over
-    // `file`; on failure removes the lock and rethrows.
-    void replaceThroughLock(const std::filesystem::path& file, std::string_view text) const;
+    // Creates "<file>.lock" exclusively, runs `underLock` (which may refuse
+    // by throwing), writes `text`, renames it over `file`; on failure
+    // removes the lock and rethrows.
+    void replaceThroughLock(const std::filesystem::path& file, std::string_view text,
+                            const std::function<void()>& underLock = {}) const;
     std::string displayPath(const std::filesystem::path& file) const;
 
     std::filesystem::path gitDir_;

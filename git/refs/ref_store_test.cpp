@@ -175,6 +175,44 @@ TEST_F(RefStoreTest, DamagedReferences) {
     }
 }
 
+// An expected value turns the update into a compare-and-swap decided under
+// the lock; a refused update leaves the reference, its reflog and no lock.
+TEST_F(RefStoreTest, CompareAndSwapRefusesAMovedReference) {
+    store.write("refs/heads/main", kA, "first", RefExpectation{std::nullopt});
+    EXPECT_THROW(store.write("refs/heads/main", kB, "again", RefExpectation{std::nullopt}),
+                 StateError);
+    store.write("refs/heads/main", kB, "moved", RefExpectation{kA});
+    try {
+        store.write("refs/heads/main", kC, "stale", RefExpectation{kA});
+        FAIL();
+    } catch (const StateError& e) {
+        EXPECT_EQ(e.message(), "refs/heads/main moved to " + kB.hex() + " while it was at " +
+                                   kA.hex() + " here; it was left unchanged");
+    }
+    EXPECT_EQ(store.resolve("refs/heads/main"), kB);
+    EXPECT_EQ(store.reflogFor("refs/heads/main").entries.size(), 2u);
+    EXPECT_FALSE(fs::exists(temp / "refs/heads/main.lock"));
+}
+
+// Only names under refs/ and the heads at the top of the Git folder are
+// written or followed: a HEAD naming "hooks/post-checkout" is refused.
+TEST_F(RefStoreTest, SymbolicRefsAndWritesStayInRefs) {
+    writeFile(temp / "HEAD", "ref: hooks/post-checkout\n");
+    try {
+        store.resolve("HEAD");
+        FAIL();
+    } catch (const FormatError& e) {
+        EXPECT_STREQ(e.what(), "the symbolic ref HEAD points outside refs/: hooks/post-checkout");
+    }
+    for (const char* name : {"hooks/post-checkout", "config", "objects/info/alternates", "head"})
+        EXPECT_THROW(store.write(name, kA), FormatError) << name;
+    EXPECT_THROW(store.writeSymbolic("hooks/post-checkout"), FormatError);
+    EXPECT_FALSE(fs::exists(temp / "hooks"));
+    store.write("ORIG_HEAD", kA);
+    store.writeSymbolic("refs/heads/main");
+    EXPECT_EQ(store.currentBranch(), "refs/heads/main");
+}
+
 TEST_F(RefStoreTest, PerWorktreeNamesLiveInTheGitDir) {
     const auto worktree = temp / "worktrees/wt";
     RefStore linked(worktree, temp.path());

@@ -103,11 +103,16 @@ ObjectId commitTree(Repository& repository, const Identity& author, std::string_
     std::string text(message);
     if (text.empty() || text.back() != '\n')
         text += '\n';
+    // The branch must still be where the commit's first parent says: a
+    // commit made meanwhile by another program is never overwritten.
+    const RefExpectation builtOn{parents.empty() ? std::nullopt
+                                                 : std::optional<ObjectId>(parents.front())};
     const auto commit =
         Commit::build(author, committer.value_or(author), text, std::move(parents), tree);
     const auto id = repository.objects().write(commit);
     const auto branch = repository.refs().currentBranch();
-    repository.refs().write(branch ? *branch : "HEAD", id, std::string(reflogAction) + ": " + summaryOf(text));
+    repository.refs().write(branch ? *branch : "HEAD", id,
+                            std::string(reflogAction) + ": " + summaryOf(text), builtOn);
     return id;
 }
 

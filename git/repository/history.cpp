@@ -78,8 +78,17 @@ CommitLog headLog(const Repository& repository, std::optional<std::size_t> limit
     return log;
 }
 
-std::optional<AheadBehind> countAheadBehind(Repository& repository, const ObjectId& a,
-                                            const ObjectId& b) {
+std::optional<AheadBehind> countAheadBehind(Repository& repository, const ObjectId& left,
+                                            const ObjectId& right) {
+    // Annotated tags count as the commits they name, as in git.
+    const auto commitOf = [&repository](const ObjectId& id) {
+        const auto [target, kind] = peelToId(repository, id);
+        if (kind != ObjectKind::commit)
+            throw ArgumentError("revision", "does not name a commit", id.hex());
+        return target;
+    };
+    const ObjectId a = commitOf(left);
+    const ObjectId b = commitOf(right);
     if (a == b)
         return AheadBehind{};
     if (const auto* graph = repository.commitGraph()) {
@@ -101,13 +110,14 @@ std::uint64_t countReachable(const Repository& repository, const ObjectId& id) {
 Mailmap mailmapForRepository(Repository& repository) {
     auto& files = GitFs::instance();
     if (const auto& top = repository.workTree()) {
-        if (const auto file = files.file(*top / ".mailmap"); file.exists())
-            return Mailmap::parse(file.readAsString());
+        if (const auto text = files.file(*top / ".mailmap").readRegular())
+            return Mailmap::parse(*text);
     }
     const auto& config = repository.config();
     if (const auto name = config.get("mailmap.file"); name && !name->empty()) {
-        if (const auto file = files.file(std::filesystem::path(*name)); file.exists())
-            return Mailmap::parse(file.readAsString());
+        const auto file = files.file(std::filesystem::path(*name));
+        if (const auto text = file.readRegular(GitFsFile::kControlFileLimit, true))
+            return Mailmap::parse(*text);
     }
     if (const auto expression = config.get("mailmap.blob"); expression && !expression->empty()) {
         if (const auto id = resolveRevision(repository, *expression)) {

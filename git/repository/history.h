@@ -43,8 +43,8 @@ CommitLog headLog(const Repository& repository, std::optional<std::size_t> limit
 // Commits reachable from `a` and not `b` (ahead) and the reverse: over the
 // commit graph when there is a commit-graph file, else by full ancestor
 // sets, abandoned (nothing) beyond 250000 ids per side.
-std::optional<AheadBehind> countAheadBehind(Repository& repository, const ObjectId& a,
-                                            const ObjectId& b);
+std::optional<AheadBehind> countAheadBehind(Repository& repository, const ObjectId& left,
+                                            const ObjectId& right);
 
 // The rename pairing the repository asks for: diff.renameLimit when set to
 // an integer, else git's default.

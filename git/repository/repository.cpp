@@ -65,6 +65,7 @@ Repository Repository::at(const fs::path& gitDir, const std::optional<fs::path>&
                           const ConfigEnvironment& env) {
     auto commonDir = commonDirectoryOf(gitDir);
     auto objects = ObjectStore::open(commonDir / "objects");
+    objects.setObjectSizeLimit(kObjectSizeLimit);
     return Repository(
         std::make_unique<State>(gitDir, std::move(commonDir), workTree, std::move(objects), env));
 }

@@ -20,6 +20,7 @@
 // Movable, not copyable; used from one thread at a time; holds no lock.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -39,6 +40,10 @@ class Mailmap;
 
 class Repository {
 public:
+    // No object larger than this is read into memory: a few kilobytes of
+    // pack can describe gigabytes of content.
+    static constexpr std::uint64_t kObjectSizeLimit = 512u << 20;
+
     // The repository that holds `path` (searched upwards from it), or
     // nothing when there is none up to the root of the file system.
     static std::optional<Repository> discover(

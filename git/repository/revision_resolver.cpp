@@ -14,6 +14,7 @@
 #include "git/index/git_index.h"
 #include "git/objects/missing_object_exception.h"
 #include "git/refs/reflog.h"
+#include "git/repository/history.h"
 #include "git/repository/repository.h"
 
 namespace veltrin {
@@ -49,14 +50,11 @@ struct Peeled {
     std::unique_ptr<GitObject> object;
 };
 
-// The object at `id` with tags followed, and its id.
-Peeled peelWithId(const Repository& repository, ObjectId id) {
-    auto object = repository.objects().read(id);
-    while (auto* tag = dynamic_cast<Tag*>(object.get())) {
-        id = tag->target;
-        object = repository.objects().read(id);
-    }
-    return {id, std::move(object)};
+// The object at `id` with tags followed (a chain that does not end fails
+// as in peelToId), and its id.
+Peeled peelWithId(const Repository& repository, const ObjectId& id) {
+    const auto target = peelToId(repository, id).first;
+    return {target, repository.objects().read(target)};
 }
 
 // As peelWithId; nothing when `id` is not in the store.
@@ -438,16 +436,24 @@ std::optional<TreeEntry> lookupInTree(const Repository& repository, const Tree& 
     return std::nullopt;
 }
 
-std::optional<Bytes> readFileAt(const Repository& repository, std::string_view path,
-                                std::string_view revision) {
+std::optional<TreeEntry> fileEntryAt(const Repository& repository, std::string_view path,
+                                     std::string_view revision) {
     const auto id = resolveRevision(repository, revision);
     if (!id)
         return std::nullopt;
     const auto tree = treeOfObject(repository, *id);
     if (!tree)
         return std::nullopt;
-    const auto entry = lookupInTree(repository, *tree, path);
+    auto entry = lookupInTree(repository, *tree, path);
     if (!entry || entry->mode == FileMode::tree)
+        return std::nullopt;
+    return entry;
+}
+
+std::optional<Bytes> readFileAt(const Repository& repository, std::string_view path,
+                                std::string_view revision) {
+    const auto entry = fileEntryAt(repository, path, revision);
+    if (!entry)
         return std::nullopt;
     return repository.objects().readTyped<Blob>(entry->id).bytes();
 }

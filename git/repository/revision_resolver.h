@@ -61,8 +61,14 @@ std::optional<Tree> treeOfObject(const Repository& repository, const ObjectId& i
 std::optional<TreeEntry> lookupInTree(const Repository& repository, const Tree& tree,
                                       std::string_view path);
 
-// The bytes of the file at `path` in `revision`; nothing when the revision
-// names nothing, has no tree, or the path is missing or a directory.
+// The entry of the file at `path` in `revision` (its id tells the size
+// through the object store's readInfo before any content is read); nothing
+// when the revision names nothing, has no tree, or the path is missing or a
+// directory.
+std::optional<TreeEntry> fileEntryAt(const Repository& repository, std::string_view path,
+                                     std::string_view revision);
+
+// The bytes of the file at `path` in `revision`; nothing as fileEntryAt.
 std::optional<Bytes> readFileAt(const Repository& repository, std::string_view path,
                                 std::string_view revision);
 

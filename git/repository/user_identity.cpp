@@ -3,12 +3,16 @@
 namespace veltrin {
 
 std::optional<Identity> identityFromConfig(const GitConfig& config, std::optional<ZonedTime> at) {
-    auto name = config.get("user.name");
-    auto email = config.get("user.email");
-    if (!name || name->empty() || !email || email->empty())
+    const auto configured = [&](const char* key) {
+        const auto value = config.get(key);
+        return value ? Identity::clean(*value) : std::string();
+    };
+    auto name = configured("user.name");
+    auto email = configured("user.email");
+    if (name.empty() || email.empty())
         return std::nullopt;
     const auto time = at.value_or(ZonedTime::now());
-    return Identity{std::move(*name), std::move(*email), time.instant.time_since_epoch().count(),
+    return Identity{std::move(name), std::move(email), time.instant.time_since_epoch().count(),
                     formatTimezoneOffset(time.offset)};
 }
 

@@ -1,15 +1,39 @@
 #include "git/storage/loose_object_store.h"
 
-#include <unistd.h>
-
-#include <atomic>
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <vector>
 
+#include "git/base/errors.h"
 #include "git/fs/git_fs.h"
 #include "git/platform/compression.h"
 
 namespace veltrin {
+namespace {
+
+// "commit 18446744073709551615\0" is 28 bytes.
+constexpr std::size_t kLongestHeader = 32;
+// Deflate never needs more input than this for the first 32 bytes.
+constexpr std::size_t kHeaderInput = 512;
+
+bool isHex(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::string randomHex() {
+    std::random_device source;
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (int i = 0; i < 4; ++i) {
+        for (auto word = source(), n = 0u; n < 8; ++n, word >>= 4)
+            text += kDigits[word & 15];
+    }
+    return text;
+}
+
+}  // namespace
 
 std::filesystem::path LooseObjectStore::pathFor(const ObjectId& id) const {
     const auto hex = id.hex();
@@ -24,7 +48,40 @@ std::optional<RawObject> LooseObjectStore::read(const ObjectId& id) const {
     const auto file = GitFs::instance().file(pathFor(id));
     if (!file.exists())
         return std::nullopt;
-    return GitObject::split(inflate(file.readAsBytes()));
+    const Bytes compressed = file.readAsBytes();
+    // The header comes first, so that a small file claiming (or holding) a
+    // huge object is refused before anything of that size is allocated.
+    const auto header = readObjectHeader(inflatePrefix(compressed, kLongestHeader));
+    if (header.size > sizeLimit_) {
+        throw FormatError("the object " + id.hex() + " has " + std::to_string(header.size) +
+                          " bytes, more than the limit of " + std::to_string(sizeLimit_));
+    }
+    auto object = GitObject::split(inflate(compressed, header.length + header.size));
+    // Cheap next to the inflating: a file stored under another object's name
+    // (or naming itself from inside, as a tree or tag can) is caught here.
+    if (const auto actual = hashObject(object.kind, object.content); actual != id) {
+        throw FormatError("the loose object " + file.path().string() + " holds " + actual.hex() +
+                          ", not " + id.hex());
+    }
+    return object;
+}
+
+std::optional<ObjectHeader> LooseObjectStore::readHeader(const ObjectId& id) const {
+    const auto file = GitFs::instance().file(pathFor(id));
+    if (!file.exists())
+        return std::nullopt;
+    // Only the start of the file is needed for the header.
+    Bytes start(kHeaderInput, '\0');
+    const auto handle = file.open();
+    std::size_t filled = 0;
+    while (filled < start.size()) {
+        const auto n = handle->readInto(start.data(), filled, start.size());
+        if (n == 0)
+            break;
+        filled += n;
+    }
+    start.resize(filled);
+    return readObjectHeader(inflatePrefix(start, kLongestHeader));
 }
 
 ObjectId LooseObjectStore::write(const GitObject& object) const {
@@ -32,7 +89,6 @@ ObjectId LooseObjectStore::write(const GitObject& object) const {
 }
 
 ObjectId LooseObjectStore::write(ObjectKind kind, BytesView content) const {
-    static std::atomic<unsigned long> counter{0};
     const ObjectId id = hashObject(kind, content);
     const auto finalPath = pathFor(id);
     auto& fs = GitFs::instance();
@@ -41,9 +97,10 @@ ObjectId LooseObjectStore::write(ObjectKind kind, BytesView content) const {
     fs.directory(finalPath.parent_path()).create();
     Bytes framed = objectHeader(kind, content.size());
     framed.append(content);
-    auto temporary = fs.file(finalPath.string() + ".tmp" + std::to_string(::getpid()) + "_" +
-                             std::to_string(counter.fetch_add(1)));
-    temporary.writeAsBytes(deflate(framed));
+    // An unguessable name created exclusively: nothing planted in the folder
+    // beforehand (a link above all) can be written through.
+    auto temporary = fs.file(finalPath.string() + ".tmp" + randomHex());
+    temporary.create(deflate(framed));
     temporary.rename(finalPath);
     return id;
 }
@@ -71,7 +128,9 @@ ObjectIdSequence LooseObjectStore::listAll() const {
         for (;;) {
             while (state->innerIndex < state->inner.size()) {
                 const auto name = state->inner[state->innerIndex++].path.filename().string();
-                if (name.size() == 38)
+                // Stray files of that length (an editor's backup, a
+                // planted name) are not objects.
+                if (name.size() == 38 && isHex(name))
                     return ObjectId::fromHex(state->prefix + name);
             }
             if (state->topIndex == state->top.size())
@@ -80,7 +139,7 @@ ObjectIdSequence LooseObjectStore::listAll() const {
             state->inner.clear();
             state->innerIndex = 0;
             const auto name = entry.path.filename().string();
-            if (entry.kind != GitFsEntityKind::directory || name.size() != 2)
+            if (entry.kind != GitFsEntityKind::directory || name.size() != 2 || !isHex(name))
                 continue;
             state->prefix = name;
             state->inner = entry.asDirectory().list();

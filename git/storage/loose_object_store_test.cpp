@@ -64,9 +64,12 @@ TEST(LooseObjectStore, ListsOnlyObjectFiles) {
     auto ids = store.listAll().collect();
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<ObjectId>{std::min(a, b), std::max(a, b)}));
+    // Stray names of an object's length that are not hex are skipped too.
     testing::writeFile(dir / "objects/zz" / std::string(38, 'z'), "");
-    auto sequence = store.listAll();
-    EXPECT_THROW(sequence.collect(), FormatError);
+    testing::writeFile(dir / "objects" / a.hex().substr(0, 2) / std::string(38, 'z'), "");
+    ids = store.listAll().collect();
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<ObjectId>{std::min(a, b), std::max(a, b)}));
 }
 
 TEST(LooseObjectStore, DamagedFilesFail) {

@@ -1,6 +1,8 @@
 #include "git/storage/object_store.h"
 
 #include <algorithm>
+#include <limits>
+#include <set>
 
 #include "git/base/errors.h"
 #include "git/fs/git_fs.h"
@@ -19,7 +21,8 @@ void checkKind(const ObjectId& id, ObjectKind actual, ObjectKind expected,
 
 namespace {
 
-constexpr std::size_t kMaxAlternateDepth = 16;
+// As git: alternates of alternates, five levels at most.
+constexpr std::size_t kMaxAlternateDepth = 5;
 
 std::string trim(std::string_view text) {
     const auto isSpace = [](char c) {
@@ -39,6 +42,8 @@ struct ObjectStore::State {
     LooseObjectStore loose;
     std::vector<std::unique_ptr<PackFile>> packs;
     std::vector<ObjectStore> alternates;
+    std::vector<std::string> unreadablePacks;
+    std::uint64_t sizeLimit = std::numeric_limits<std::uint64_t>::max();
 
     explicit State(std::filesystem::path dir) : directory(dir), loose(std::move(dir)) {}
 
@@ -73,30 +78,39 @@ ObjectStore::~ObjectStore() = default;
 
 ObjectStore ObjectStore::open(const std::filesystem::path& objectsDirectory) {
     std::vector<std::filesystem::path> chain;
-    return openChain(objectsDirectory, chain);
+    std::set<std::filesystem::path> opened;
+    return *openChain(objectsDirectory, chain, opened);
 }
 
-ObjectStore ObjectStore::openChain(const std::filesystem::path& objectsDirectory,
-                                   std::vector<std::filesystem::path>& chain) {
-    const auto key = std::filesystem::absolute(objectsDirectory).lexically_normal();
-    const auto keyText = key.string();
-    const auto trimmedKey = std::filesystem::path(keyText.size() > 1 && keyText.back() == '/'
-                                                      ? keyText.substr(0, keyText.size() - 1)
-                                                      : keyText);
-    if (std::find(chain.begin(), chain.end(), trimmedKey) != chain.end()) {
+std::optional<ObjectStore> ObjectStore::openChain(const std::filesystem::path& objectsDirectory,
+                                                  std::vector<std::filesystem::path>& chain,
+                                                  std::set<std::filesystem::path>& opened) {
+    // Every spelling of one folder ("x", "x/.", "y/../x", a link to it)
+    // gives one key, so each store is opened once however often it is named.
+    std::error_code error;
+    auto key =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(objectsDirectory), error);
+    if (error)
+        key = std::filesystem::absolute(objectsDirectory).lexically_normal();
+    if (!key.has_filename())
+        key = key.parent_path();
+    if (std::find(chain.begin(), chain.end(), key) != chain.end()) {
         throw FormatError("alternate object directories form a cycle at " +
                           objectsDirectory.string());
     }
+    if (!opened.insert(key).second)
+        return std::nullopt;
     if (chain.size() > kMaxAlternateDepth) {
         throw FormatError("alternate object directories are nested more than " +
                           std::to_string(kMaxAlternateDepth) + " deep at " +
                           objectsDirectory.string());
     }
     auto state = std::make_unique<State>(objectsDirectory);
-    state->packs = openPacks(objectsDirectory);
-    chain.push_back(trimmedKey);
+    state->packs = openPacks(objectsDirectory, &state->unreadablePacks);
+    chain.push_back(key);
     for (const auto& alternate : readAlternates(objectsDirectory)) {
-        state->alternates.push_back(openChain(alternate, chain));
+        if (auto store = openChain(alternate, chain, opened))
+            state->alternates.push_back(std::move(*store));
     }
     chain.pop_back();
     for (auto& pack : state->packs)
@@ -122,9 +136,8 @@ std::unique_ptr<GitObject> ObjectStore::read(const ObjectId& id) const {
 }
 
 std::optional<ObjectInfo> ObjectStore::readInfo(const ObjectId& id) const {
-    if (auto object = state_->loose.read(id)) {
-        return ObjectInfo{object->kind, object->content.size()};
-    }
+    if (const auto header = state_->loose.readHeader(id))
+        return ObjectInfo{header->kind, header->size};
     for (const auto& pack : state_->packs) {
         if (const auto offset = pack->index().offsetOf(id))
             return pack->readInfoAtOffset(*offset);
@@ -175,7 +188,21 @@ ObjectId ObjectStore::write(ObjectKind kind, BytesView content) const {
 
 void ObjectStore::addPack(std::unique_ptr<PackFile> pack) {
     pack->setBaseLookup(state_->baseLookup());
+    pack->setObjectSizeLimit(state_->sizeLimit);
     state_->packs.insert(state_->packs.begin(), std::move(pack));
+}
+
+void ObjectStore::setObjectSizeLimit(std::uint64_t bytes) {
+    state_->sizeLimit = bytes;
+    state_->loose.setObjectSizeLimit(bytes);
+    for (auto& pack : state_->packs)
+        pack->setObjectSizeLimit(bytes);
+    for (auto& alternate : state_->alternates)
+        alternate.setObjectSizeLimit(bytes);
+}
+
+const std::vector<std::string>& ObjectStore::unreadablePacks() const {
+    return state_->unreadablePacks;
 }
 
 void ObjectStore::close() {

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -70,8 +71,10 @@ void checkKind(const ObjectId& id, ObjectKind actual, ObjectKind expected,
 class ObjectStore {
 public:
     // Opens the store of `objectsDirectory` with its packs and, recursively,
-    // its alternates. A cycle among alternates directories, or alternates
-    // nested more than 16 deep, fails with a FormatError.
+    // its alternates, each folder once however it is spelt. A cycle among
+    // alternates directories, or alternates nested more than 5 deep, fails
+    // with a FormatError. A pack that cannot be opened is left out (see
+    // `unreadablePacks`) so that the rest stays readable.
     static ObjectStore open(const std::filesystem::path& objectsDirectory);
 
     ObjectStore(ObjectStore&&) noexcept;
@@ -107,6 +110,11 @@ public:
     void addPack(std::unique_ptr<PackFile> pack);
     // Closes every pack of this store and of its alternates.
     void close();
+    // Objects larger than this, here and in the alternates, fail with a
+    // FormatError instead of being allocated.
+    void setObjectSizeLimit(std::uint64_t bytes);
+    // Why each pack of this store that could not be opened was left out.
+    const std::vector<std::string>& unreadablePacks() const;
 
     // The parts, in lookup order (for whole-store walks such as cat-file
     // --batch-all-objects).
@@ -117,8 +125,10 @@ public:
 private:
     struct State;
     explicit ObjectStore(std::unique_ptr<State> state);
-    static ObjectStore openChain(const std::filesystem::path& objectsDirectory,
-                                 std::vector<std::filesystem::path>& chain);
+    // Nothing when `opened` holds the folder already.
+    static std::optional<ObjectStore> openChain(const std::filesystem::path& objectsDirectory,
+                                                std::vector<std::filesystem::path>& chain,
+                                                std::set<std::filesystem::path>& opened);
 
     std::unique_ptr<State> state_;
 };

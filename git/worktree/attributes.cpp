@@ -90,14 +90,14 @@ void Attributes::addText(std::string_view text) {
     }
 }
 
-void Attributes::addFile(const std::filesystem::path& path) {
-    const auto file = GitFs::instance().file(path);
-    if (!file.exists())
+void Attributes::addFile(const std::filesystem::path& path, bool followLink) {
+    const auto text =
+        GitFs::instance().file(path).readRegular(GitFsFile::kControlFileLimit, followLink);
+    if (!text)
         return;
-    const auto text = file.readAsString();
-    if (!isValidUtf8(text))
+    if (!isValidUtf8(*text))
         throw GitFsException("file is not valid UTF-8", path.string());
-    addText(text);
+    addText(*text);
 }
 
 AttributeMap Attributes::forPath(std::string_view path) const {
@@ -120,21 +120,33 @@ EolConversion Attributes::fromConfig() const {
 }
 
 EolConversion Attributes::conversionFor(std::string_view path, BytesView content) const {
+    bool automatic = false;
+    return conversionFor(path, content, automatic);
+}
+
+EolConversion Attributes::conversionFor(std::string_view path, BytesView content,
+                                        bool& automatic) const {
+    automatic = false;
     if (rules_.empty() && coreAutocrlf_ != "true" && coreAutocrlf_ != "input") {
         return EolConversion::none;
     }
     const auto attributes = forPath(path);
     if (isSet(attributes, "binary") || isUnset(attributes, "text"))
         return EolConversion::none;
+    const bool autoText = textValue(attributes, "text") == "auto";
     const auto eol = textValue(attributes, "eol");
     if (eol == "crlf" || eol == "lf") {
         if (looksBinary(content))
             return EolConversion::none;
+        automatic = autoText;
         return *eol == "crlf" ? EolConversion::crlf : EolConversion::lf;
     }
-    if (isSet(attributes, "text") || textValue(attributes, "text") == "auto" ||
-        coreAutocrlf_ == "true" || coreAutocrlf_ == "input") {
-        return looksBinary(content) ? EolConversion::none : fromConfig();
+    if (isSet(attributes, "text") || autoText || coreAutocrlf_ == "true" ||
+        coreAutocrlf_ == "input") {
+        if (looksBinary(content))
+            return EolConversion::none;
+        automatic = !isSet(attributes, "text");
+        return fromConfig();
     }
     return EolConversion::none;
 }
@@ -146,8 +158,8 @@ Attributes loadAttributes(const std::filesystem::path& workTree,
                           config.get("core.eol").value_or("native"));
     const auto file = config.get("core.attributesfile");
     if (file && !file->empty())
-        attributes.addFile(expandHome(*file, env));
-    attributes.addFile(commonDirectory / "info" / "attributes");
+        attributes.addFile(expandHome(*file, env), true);
+    attributes.addFile(commonDirectory / "info" / "attributes", true);
     attributes.addFile(workTree / ".gitattributes");
     return attributes;
 }

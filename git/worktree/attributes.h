@@ -43,13 +43,20 @@ public:
     Attributes(std::string autocrlf, std::string eol);
 
     void addText(std::string_view text);
-    // A missing file adds nothing; an unreadable or non-UTF-8 one fails
-    // with GitFsException.
-    void addFile(const std::filesystem::path& path);
+    // A missing file adds nothing, and so does anything but a regular file
+    // (a symbolic link too, unless `followLink`: a work tree's
+    // .gitattributes is never read through one); an unreadable, too large
+    // or non-UTF-8 one fails with GitFsException.
+    void addFile(const std::filesystem::path& path, bool followLink = false);
 
     // The attributes of a work-tree path; later rules override earlier ones.
     AttributeMap forPath(std::string_view path) const;
     EolConversion conversionFor(std::string_view path, BytesView content) const;
+    // As above; `automatic` tells whether the conversion comes from
+    // text=auto or core.autocrlf rather than a set text attribute. Git
+    // applies an automatic one only when the index copy of the file holds
+    // no CRLF, so that files committed with CRLF stay as they are.
+    EolConversion conversionFor(std::string_view path, BytesView content, bool& automatic) const;
 
     const std::vector<AttributeRule>& rules() const { return rules_; }
     const std::string& coreAutocrlf() const { return coreAutocrlf_; }

@@ -1,5 +1,6 @@
 #include "git/worktree/ignore_rules.h"
 
+#include "git/base/errors.h"
 #include "git/base/text.h"
 #include "git/base/utf8.h"
 #include "git/config/git_config.h"
@@ -29,13 +30,6 @@ std::string_view relativeToBase(std::string_view path, const std::string& base, 
     }
     applies = false;
     return {};
-}
-
-std::string readUtf8(const std::filesystem::path& path) {
-    auto text = GitFs::instance().file(path).readAsString();
-    if (!isValidUtf8(text))
-        throw GitFsException("file is not valid UTF-8", path.string());
-    return text;
 }
 
 }  // namespace
@@ -84,10 +78,15 @@ void IgnoreRules::addText(std::string_view text, const std::string& base) {
     }
 }
 
-void IgnoreRules::addFile(const std::filesystem::path& path, const std::string& base) {
-    if (!GitFs::instance().file(path).exists())
+void IgnoreRules::addFile(const std::filesystem::path& path, const std::string& base,
+                          bool followLink) {
+    const auto text =
+        GitFs::instance().file(path).readRegular(GitFsFile::kControlFileLimit, followLink);
+    if (!text)
         return;
-    addText(readUtf8(path), base);
+    if (!isValidUtf8(*text))
+        throw GitFsException("file is not valid UTF-8", path.string());
+    addText(*text, base);
 }
 
 std::optional<bool> IgnoreRules::decide(std::string_view path, bool isDirectory, bool exact) const {
@@ -135,27 +134,40 @@ IgnoreRules loadIgnoreRules(const std::filesystem::path& workTree,
     IgnoreRules rules;
     const auto excludesFile = config.get("core.excludesfile");
     if (excludesFile && !excludesFile->empty()) {
-        rules.addFile(expandHome(*excludesFile, env));
+        rules.addFile(expandHome(*excludesFile, env), "", true);
     } else {
         for (const auto& path : defaultGlobalExcludePaths(env))
-            rules.addFile(path);
+            rules.addFile(path, "", true);
     }
-    rules.addFile(gitDirectory / "info" / "exclude");
+    rules.addFile(gitDirectory / "info" / "exclude", "", true);
     rules.addFile(workTree / ".gitignore");
     return rules;
 }
 
 std::optional<std::string> appendIgnoreRule(const std::filesystem::path& workTree,
                                             std::string_view path, bool isDirectory) {
-    std::string rule = "/" + std::string(path);
-    for (auto& c : rule) {
-        if (c == '\\')
-            c = '/';
+    if (path.find_first_of("\r\n") != std::string_view::npos)
+        throw ArgumentError("path", "holds a line break", std::string(path));
+    std::string rule = "/";
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const char c = path[i] == '\\' ? '/' : path[i];
+        // The path names one entry: its glob characters are literal, and
+        // so are trailing spaces, which a rule otherwise loses.
+        if (c == '*' || c == '?' || c == '[' || (c == ' ' && i + 1 == path.size()))
+            rule += '\\';
+        rule += c;
     }
     if (isDirectory)
         rule += '/';
-    const auto file = GitFs::instance().file(workTree / ".gitignore");
-    std::string text = file.exists() ? file.readAsString() : std::string();
+    auto& files = GitFs::instance();
+    const auto location = workTree / ".gitignore";
+    const auto current = files.file(location).readRegular();
+    if (!current && (files.link(location).exists() || files.file(location).exists() ||
+                     files.directory(location).exists())) {
+        // Never written through: a committed link could lead anywhere.
+        throw StateError(location.string() + " is not a regular file; nothing was written");
+    }
+    std::string text = current.value_or("");
     for (const auto line : splitTextLines(text)) {
         if (trim(line) == rule)
             return std::nullopt;
@@ -163,7 +175,19 @@ std::optional<std::string> appendIgnoreRule(const std::filesystem::path& workTre
     if (!text.empty() && text.back() != '\n')
         text += '\n';
     text += rule + "\n";
-    file.writeAsString(text);
+    const auto lock = files.file(location.string() + ".lock");
+    try {
+        lock.create(text);
+    } catch (const GitFsException&) {
+        throw StateError(lock.path().string() +
+                         " exists: another program is changing .gitignore; try again later");
+    }
+    try {
+        lock.rename(location);
+    } catch (...) {
+        lock.remove();
+        throw;
+    }
     return rule;
 }
 

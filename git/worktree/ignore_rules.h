@@ -36,9 +36,12 @@ class IgnoreRules {
 public:
     // Appends the patterns of every line of `text`.
     void addText(std::string_view text, const std::string& base = "");
-    // Appends the file's patterns; a missing file adds nothing. A file that
-    // cannot be read or is not UTF-8 fails with GitFsException.
-    void addFile(const std::filesystem::path& path, const std::string& base = "");
+    // Appends the file's patterns; a missing file adds nothing, and so does
+    // anything but a regular file (a symbolic link too, unless `followLink`:
+    // a work tree's .gitignore is never read through one). A file that
+    // cannot be read, is too large or is not UTF-8 fails with GitFsException.
+    void addFile(const std::filesystem::path& path, const std::string& base = "",
+                 bool followLink = false);
 
     // True (ignored), false (re-included by a negated pattern) or nothing
     // (no pattern applies).
@@ -66,8 +69,12 @@ IgnoreRules loadIgnoreRules(const std::filesystem::path& workTree,
                             const std::filesystem::path& gitDirectory, const GitConfig& config,
                             const ConfigEnvironment& env = ConfigEnvironment::process());
 
-// Appends "/<path>" (+ "/" for a folder) to the top-level .gitignore unless
-// an identical rule is there; answers the rule added or nothing.
+// Appends "/<path>" (+ "/" for a folder; glob characters and a trailing
+// space escaped) to the top-level .gitignore unless an identical rule is
+// there; answers the rule added or nothing. The file is replaced through
+// ".gitignore.lock"; a .gitignore that is not a regular file (a symbolic
+// link above all) is never written: StateError. A path holding a line
+// break fails with an ArgumentError.
 std::optional<std::string> appendIgnoreRule(const std::filesystem::path& workTree,
                                             std::string_view path, bool isDirectory);
 

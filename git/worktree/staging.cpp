@@ -142,22 +142,26 @@ void stage(Repository& repository, std::string_view path) {
     auto isStaged = [&](std::size_t i) {
         return stats[i].kind == PathKind::regular || stats[i].kind == PathKind::link;
     };
+    std::unordered_map<std::string_view, const IndexEntry*> ordinary;
+    for (const auto& entry : index.entries) {
+        if (entry.stage == MergeStage::ordinary)
+            ordinary.emplace(entry.path, &entry);
+    }
     std::vector<FileToHash> files;
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        if (isStaged(i))
-            files.push_back({paths[i], stats[i]});
+        if (!isStaged(i))
+            continue;
+        const auto old = ordinary.find(paths[i]);
+        files.push_back({paths[i], stats[i],
+                         old == ordinary.end() ? std::nullopt : std::optional(old->second->id)});
     }
-    const auto hashed = hashFiles(top, files, repository.attributes(), &repository.objects());
+    const auto hashed =
+        hashFiles(top, files, repository.attributes(), repository.objects(), /*write=*/true);
     for (const auto& file : hashed) {
         if (file.error)
             std::rethrow_exception(file.error);
     }
 
-    std::unordered_map<std::string_view, std::uint32_t> ordinaryModes;
-    for (const auto& entry : index.entries) {
-        if (entry.stage == MergeStage::ordinary)
-            ordinaryModes.emplace(entry.path, entry.mode);
-    }
     std::vector<IndexEntry> added;
     for (std::size_t i = 0, k = 0; i < paths.size(); ++i) {
         if (!isStaged(i))
@@ -170,8 +174,9 @@ void stage(Repository& repository, std::string_view path) {
             // it points at may be a private file outside the work tree.
             entry.mode = 0120000;
         } else {
-            const auto old = ordinaryModes.find(paths[i]);
-            entry.mode = old != ordinaryModes.end() && old->second == 0100755 ? 0100755 : 0100644;
+            const auto old = ordinary.find(paths[i]);
+            entry.mode =
+                old != ordinary.end() && old->second->mode == 0100755 ? 0100755 : 0100644;
             entry.ctimeSeconds = entry.mtimeSeconds = std::uint32_t(stats[i].mtimeSeconds);
             entry.size = std::uint32_t(stats[i].size);
         }

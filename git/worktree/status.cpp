@@ -154,8 +154,8 @@ std::optional<IndexTrees> indexTreesOf(const std::vector<const IndexEntry*>& ent
 // HEAD's entries below `tree` as paths. Subtrees equal to the index's own
 // tree for that folder are not read; their index entries are marked settled.
 void flatten(const Repository& repository, const Tree& tree, const std::string& prefix,
-             std::vector<FlatEntry>& out, const IndexTrees* indexTrees,
-             std::vector<char>& settled) {
+             std::vector<FlatEntry>& out, const IndexTrees* indexTrees, std::vector<char>& settled,
+             std::size_t depth = 0) {
     for (const auto& entry : tree.entries) {
         std::string path = prefix + decodeUtf8Lossy(entry.name);
         if (entry.mode == FileMode::tree) {
@@ -167,8 +167,10 @@ void flatten(const Repository& repository, const Tree& tree, const std::string& 
                     continue;
                 }
             }
+            if (depth + 1 > Tree::kMaxDepth)
+                Tree::tooDeep(entry.id);
             const auto subtree = repository.objects().readTyped<Tree>(entry.id);
-            flatten(repository, subtree, path + "/", out, indexTrees, settled);
+            flatten(repository, subtree, path + "/", out, indexTrees, settled, depth + 1);
         } else {
             out.push_back({std::move(path), entry.mode, entry.id});
         }
@@ -297,7 +299,7 @@ void compareIndexWithWorkTree(Repository& repository, const std::string& top,
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         checks[i] = checkByMetadata(*candidates[i], stats[i], indexWrittenAt);
         if (checks[i] == Check::content)
-            toHash.push_back({candidates[i]->path, stats[i]});
+            toHash.push_back({candidates[i]->path, stats[i], candidates[i]->id});
     }
     std::vector<HashedFile> hashed;
     if (!toHash.empty()) {
@@ -310,7 +312,7 @@ void compareIndexWithWorkTree(Repository& repository, const std::string& top,
             hashed.assign(toHash.size(), HashedFile{{}, std::current_exception()});
         }
         if (attributes)
-            hashed = hashFiles(top, toHash, *attributes);
+            hashed = hashFiles(top, toHash, *attributes, repository.objects());
     }
     for (std::size_t i = 0, k = 0; i < candidates.size(); ++i) {
         const IndexEntry& entry = *candidates[i];

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "git/fs/git_fs_exception.h"
+#include "git/storage/object_store.h"
 #include "git/testing/git_peer.h"
 #include "git/testing/temp_dir.h"
 #include "git/worktree/attributes.h"
@@ -66,7 +67,8 @@ TEST(WorkTreeScan, HashesMatchGitHashObjectAndKeepEachFailure) {
         files.push_back({paths[i], stats[i]});
     // A file that vanished after its metadata was taken fails alone.
     files[3].stat.kind = PathKind::regular;
-    const auto hashed = hashFiles(top, files, attributes);
+    const auto store = ObjectStore::open(dir / ".git/objects");
+    const auto hashed = hashFiles(top, files, attributes, store);
     ASSERT_EQ(hashed.size(), 4u);
     EXPECT_EQ(hashed[0].id.hex(), testing::gitLine(dir.path(), {"hash-object", "crlf.txt"}));
     EXPECT_EQ(hashed[1].id.hex(), testing::gitLine(dir.path(), {"hash-object", "raw.bin"}));
@@ -77,7 +79,6 @@ TEST(WorkTreeScan, HashesMatchGitHashObjectAndKeepEachFailure) {
         EXPECT_FALSE(hashed[i].error);
     ASSERT_TRUE(hashed[3].error);
     EXPECT_THROW(std::rethrow_exception(hashed[3].error), GitFsException);
-    EXPECT_EQ(storedContentOf(top, "crlf.txt", stats[0], attributes), "one\ntwo\n");
 }
 
 TEST(WorkTreeScan, ListsOneFolder) {

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "git/fs/git_fs.h"
+#include "git/repository/repository.h"
 #include "git/storage/object_store.h"
 #include "tools/veltrin-git/commands.h"
 
@@ -164,6 +165,9 @@ int catFileCommand(CommandContext& context) {
     if (!contents)
         throw UsageError("--batch or --batch-check is required");
     auto store = ObjectStore::open(findObjectsDirectory(context.directory));
+    store.setObjectSizeLimit(Repository::kObjectSizeLimit);
+    for (const auto& problem : store.unreadablePacks())
+        context.err << "warning: left out " << problem << '\n';
     Printer printer(context.out, *contents);
     if (all) {
         Walked walked;
