@@ -80,7 +80,8 @@ Bytes applyDelta(BytesView base, BytesView delta, std::uint64_t resultLimit) {
     const std::uint64_t resultSize = header.resultSize;
     if (resultSize > resultLimit) {
         throw FormatError("delta result of " + std::to_string(resultSize) +
-                          " bytes exceeds the limit of " + std::to_string(resultLimit) + " bytes");
+                          " bytes, more than the limit of " + std::to_string(resultLimit) +
+                          " bytes");
     }
     // First pass: check every instruction and count the output, so that a
     // bad delta fails before anything is allocated.

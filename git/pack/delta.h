@@ -29,8 +29,8 @@ DeltaHeader readDeltaHeader(BytesView delta);
 // Applies `delta` to `base`. Errors: "delta expects a base of <n> bytes, base
 // is <m>", "delta instruction 0 is reserved", "delta produced <n> bytes, its
 // header promised <m>", range errors as above, and, when the declared result
-// is larger than `resultLimit`, "delta result of <n> bytes exceeds the limit
-// of <limit> bytes".
+// is larger than `resultLimit`, "delta result of <n> bytes, more than the
+// limit of <limit> bytes".
 Bytes applyDelta(BytesView base, BytesView delta,
                  std::uint64_t resultLimit = std::numeric_limits<std::uint64_t>::max());
 

@@ -5,6 +5,7 @@
 
 #include "git/base/errors.h"
 #include "git/pack/delta.h"
+#include "git/pack/pack_entry_codec.h"
 
 namespace veltrin {
 namespace {
@@ -122,61 +123,14 @@ PackEntryHeader PackFile::readEntryHeader(std::uint64_t offset) const {
                           std::nullopt, std::int64_t(offset));
     }
     const std::size_t window = std::size_t(std::min<std::uint64_t>(64, length_ - offset));
-    const BytesView p = data.substr(std::size_t(offset), window);
-    auto cutOff = [&]() {
-        throw FormatError(path_.string() + ": the entry header at " + str(offset) +
-                              " runs past the end of the pack",
-                          std::nullopt, std::int64_t(offset));
-    };
-    std::size_t i = 0;
-    std::uint8_t byte = byteAt(p, i++);
-    PackEntryHeader header{PackedType((byte >> 4) & 7), std::uint64_t(byte & 15), 0, 0, {}};
-    unsigned shift = 4;
-    while (byte & 0x80) {
-        if (i >= window)
-            cutOff();
-        byte = byteAt(p, i++);
-        const std::uint64_t bits = byte & 0x7f;
-        if (bits != 0 && (shift >= 64 || (bits >> (64 - shift)) != 0)) {
-            throw FormatError(
-                path_.string() + ": the size of the entry at " + str(offset) + " overflows 64 bits",
-                std::nullopt, std::int64_t(offset));
-        }
-        if (shift < 64)
-            header.size |= bits << shift;
-        shift += 7;
+    DecodedEntryHeader decoded;
+    try {
+        decoded = decodeEntryHeader(data.substr(std::size_t(offset), window), offset);
+    } catch (const FormatError& e) {
+        throw FormatError(path_.string() + ": " + e.message(), std::nullopt, std::int64_t(offset));
     }
-    if (header.type == PackedType::offsetDelta) {
-        if (i >= window)
-            cutOff();
-        byte = byteAt(p, i++);
-        std::uint64_t distance = byte & 0x7f;
-        bool overflow = false;
-        while (byte & 0x80) {
-            if (i >= window)
-                cutOff();
-            byte = byteAt(p, i++);
-            if (distance >= (std::uint64_t(1) << 56))
-                overflow = true;
-            distance = ((distance + 1) << 7) | (byte & 0x7f);
-        }
-        if (overflow || distance > offset) {
-            throw FormatError("delta at " + str(offset) + " points before the pack", std::nullopt,
-                              std::int64_t(offset));
-        }
-        if (distance == 0) {
-            throw FormatError("delta at " + str(offset) + " points at itself", std::nullopt,
-                              std::int64_t(offset));
-        }
-        header.baseOffset = offset - distance;
-    } else if (header.type == PackedType::referenceDelta) {
-        if (i + ObjectId::kSize > window)
-            cutOff();
-        header.baseId = ObjectId::fromBytes(p, i);
-        i += ObjectId::kSize;
-    }
-    header.dataStart = offset + i;
-    return header;
+    return {PackedType(decoded.type), decoded.size, offset + decoded.length, decoded.baseOffset,
+            decoded.baseId};
 }
 
 Bytes PackFile::inflateAt(std::uint64_t start, std::uint64_t size) {
@@ -187,7 +141,8 @@ Bytes PackFile::inflateAt(std::uint64_t start, std::uint64_t size) {
     }
     if (size > sizeLimit_) {
         throw FormatError("the object at " + str(start) + " in " + path_.string() + " has " +
-                          str(size) + " bytes, more than the limit of " + str(sizeLimit_));
+                          str(size) + " bytes, more than the limit of " + str(sizeLimit_) +
+                          " bytes");
     }
     // zlib is handed everything up to the end of the pack: how much input
     // the first `size` bytes need has no useful bound (a dynamic Huffman

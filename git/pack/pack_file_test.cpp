@@ -132,10 +132,10 @@ TEST(PackFile, DamagedEntriesFail) {
          [&](PackBuilder& b) {
              return b.raw(entryHeader(6, 5) + offsetDistance(100) + deflate("x"));
          },
-         "delta at 12 points before the pack"},
+         "test.pack: delta at 12 points before the pack"},
         {"delta at itself",
          [&](PackBuilder& b) { return b.raw(entryHeader(6, 5) + Bytes(1, '\0') + deflate("x")); },
-         "delta at 12 points at itself"},
+         "test.pack: delta at 12 points at itself"},
         {"reserved type 5", [&](PackBuilder& b) { return b.raw(entryHeader(5, 1) + deflate("x")); },
          "reserved pack object type 5 at 12"},
         {"type 0", [&](PackBuilder& b) { return b.raw(entryHeader(0, 1) + deflate("x")); },

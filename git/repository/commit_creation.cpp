@@ -61,9 +61,8 @@ ObjectId writeTreeFromIndex(Repository& repository) {
         return indexOrderLess(*a, *b);
     });
     const auto& objects = repository.objects();
-    return buildIndexTree(sorted, [&](const Tree& tree, std::string_view, std::size_t, std::size_t) {
-        return objects.write(tree);
-    });
+    return buildIndexTree(sorted, [&](const Tree& tree, std::string_view, std::size_t,
+                                      std::size_t) { return objects.write(tree); });
 }
 
 ObjectId commitIndex(Repository& repository, std::string_view message) {

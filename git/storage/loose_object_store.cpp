@@ -54,7 +54,8 @@ std::optional<RawObject> LooseObjectStore::read(const ObjectId& id) const {
     const auto header = readObjectHeader(inflatePrefix(compressed, kLongestHeader));
     if (header.size > sizeLimit_) {
         throw FormatError("the object " + id.hex() + " has " + std::to_string(header.size) +
-                          " bytes, more than the limit of " + std::to_string(sizeLimit_));
+                          " bytes, more than the limit of " + std::to_string(sizeLimit_) +
+                          " bytes");
     }
     auto object = GitObject::split(inflate(compressed, header.length + header.size));
     // Cheap next to the inflating: a file stored under another object's name

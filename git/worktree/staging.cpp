@@ -175,8 +175,7 @@ void stage(Repository& repository, std::string_view path) {
             entry.mode = 0120000;
         } else {
             const auto old = ordinary.find(paths[i]);
-            entry.mode =
-                old != ordinary.end() && old->second->mode == 0100755 ? 0100755 : 0100644;
+            entry.mode = old != ordinary.end() && old->second->mode == 0100755 ? 0100755 : 0100644;
             entry.ctimeSeconds = entry.mtimeSeconds = std::uint32_t(stats[i].mtimeSeconds);
             entry.size = std::uint32_t(stats[i].size);
         }

@@ -195,8 +195,7 @@ std::optional<ChangeKind> stagedChange(const FlatEntry& head, const IndexEntry& 
 // the index entries, both as path-ordered lists. Tree order is byte order
 // of the full paths, and so is index order; a list that is not in order
 // (replaced name bytes, a hand-made index) is sorted.
-void compareHeadWithIndex(const Repository& repository, const IndexSides& sides,
-                          Changes& changes) {
+void compareHeadWithIndex(const Repository& repository, const IndexSides& sides, Changes& changes) {
     std::vector<const IndexEntry*> indexSide = sides.ordinary;
     auto pathLess = [](const IndexEntry* a, const IndexEntry* b) { return a->path < b->path; };
     const bool indexInOrder = std::is_sorted(indexSide.begin(), indexSide.end(), pathLess);
@@ -209,8 +208,7 @@ void compareHeadWithIndex(const Repository& repository, const IndexSides& sides,
             if (indexTrees && indexTrees->root == tree->id())
                 std::fill(settled.begin(), settled.end(), 1);
             else
-                flatten(repository, *tree, "", head, indexTrees ? &*indexTrees : nullptr,
-                        settled);
+                flatten(repository, *tree, "", head, indexTrees ? &*indexTrees : nullptr, settled);
         }
     }
     if (!indexInOrder)

@@ -92,6 +92,11 @@ private:
                 return i < last && tracked_[i].path.size() == prefix + entry.name.size() &&
                        tracked_[i].path.compare(prefix, entry.name.size(), entry.name) == 0;
             };
+            // Only files and links are content: a FIFO, socket or device
+            // is no untracked file, as in git.
+            if (entry.kind != PathKind::directory && entry.kind != PathKind::regular &&
+                entry.kind != PathKind::link)
+                continue;
             if (entry.kind != PathKind::directory) {
                 if (sameName(at))
                     continue;

@@ -122,8 +122,9 @@ std::vector<PathStat> statAll(const std::string& top, const std::vector<std::str
     // Small indexes are done on the caller's thread: starting threads
     // costs more than it saves there.
     const std::size_t minPerThread = paths.size() < 4096 ? paths.size() : 1;
-    parallelFor(paths.size(), minPerThread,
-                [&](std::size_t begin, std::size_t end) { statRange(top, paths, begin, end, out); });
+    parallelFor(paths.size(), minPerThread, [&](std::size_t begin, std::size_t end) {
+        statRange(top, paths, begin, end, out);
+    });
     return out;
 }
 
@@ -151,8 +152,8 @@ ReadContent readContent(const std::string& top, std::string_view path, const Pat
     out.bytes = readRegularFile(diskPath, stat.size);
     bool automatic = false;
     out.conversion = attributes.conversionFor(path, out.bytes, automatic);
-    out.automaticChange = automatic && out.conversion != EolConversion::none &&
-                          out.bytes.find("\r\n") != Bytes::npos;
+    out.automaticChange =
+        automatic && out.conversion != EolConversion::none && out.bytes.find("\r\n") != Bytes::npos;
     return out;
 }
 

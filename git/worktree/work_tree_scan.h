@@ -29,7 +29,7 @@ std::vector<PathStat> statAll(const std::string& top, const std::vector<std::str
 
 struct FileToHash {
     std::string_view path;
-    PathStat stat;                   // a regular file's or a link's
+    PathStat stat;                    // a regular file's or a link's
     std::optional<ObjectId> indexed;  // the path's index copy, if any
 };
 

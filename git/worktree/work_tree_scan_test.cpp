@@ -64,7 +64,7 @@ TEST(WorkTreeScan, HashesMatchGitHashObjectAndKeepEachFailure) {
     const auto stats = statAll(top, views);
     std::vector<FileToHash> files;
     for (std::size_t i = 0; i < paths.size(); ++i)
-        files.push_back({paths[i], stats[i]});
+        files.push_back({paths[i], stats[i], std::nullopt});
     // A file that vanished after its metadata was taken fails alone.
     files[3].stat.kind = PathKind::regular;
     const auto store = ObjectStore::open(dir / ".git/objects");
@@ -79,6 +79,44 @@ TEST(WorkTreeScan, HashesMatchGitHashObjectAndKeepEachFailure) {
         EXPECT_FALSE(hashed[i].error);
     ASSERT_TRUE(hashed[3].error);
     EXPECT_THROW(std::rethrow_exception(hashed[3].error), GitFsException);
+}
+
+// Under text=auto, a file whose index copy already holds CRLF is stored as
+// it is; other files with CRLF are converted. Checked against git add.
+TEST(WorkTreeScan, AutomaticConversionKeepsCrlfOfTheIndexCopy) {
+    testing::TempDir dir;
+    testing::gitInit(dir.path());
+    testing::git(dir.path(), {"config", "core.autocrlf", "false"});
+    writeFile(dir / "kept.txt", "one\r\ntwo\r\n");
+    writeFile(dir / "edited.txt", "one\r\ntwo\r\n");
+    writeFile(dir / "was-lf.txt", "one\ntwo\n");
+    testing::git(dir.path(), {"add", "."});
+    testing::git(dir.path(), {"commit", "-qm", "crlf"});
+    writeFile(dir / ".gitattributes", "* text=auto eol=lf\n");
+    writeFile(dir / "edited.txt", "one\r\ntwo\r\nthree\r\n");
+    writeFile(dir / "was-lf.txt", "one\r\ntwo\r\n");
+    writeFile(dir / "new.txt", "one\r\n");
+    Attributes attributes("false", "native");
+    attributes.addFile(dir / ".gitattributes");
+    const std::string top = dir.path().string();
+    const std::vector<std::string> paths = {"kept.txt", "edited.txt", "was-lf.txt", "new.txt"};
+    const auto stats = statAll(top, std::vector<std::string_view>(paths.begin(), paths.end()));
+    std::vector<FileToHash> files;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        std::optional<ObjectId> indexed;
+        if (i < 3)
+            indexed =
+                ObjectId::fromHex(testing::gitLine(dir.path(), {"rev-parse", ":" + paths[i]}));
+        files.push_back({paths[i], stats[i], indexed});
+    }
+    const auto store = ObjectStore::open(dir / ".git/objects");
+    const auto hashed = hashFiles(top, files, attributes, store);
+    testing::git(dir.path(), {"add", "."});
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        ASSERT_FALSE(hashed[i].error) << paths[i];
+        EXPECT_EQ(hashed[i].id.hex(), testing::gitLine(dir.path(), {"rev-parse", ":" + paths[i]}))
+            << paths[i];
+    }
 }
 
 TEST(WorkTreeScan, ListsOneFolder) {

@@ -22,11 +22,14 @@
 
 #include "git/base/errors.h"
 #include "git/objects/git_object.h"
+#include "git/pack/pack_test_util.h"
 #include "git/platform/compression.h"
 #include "git/refs/ref_locked_exception.h"
+#include "git/repository/commit_creation.h"
 #include "git/repository/repository.h"
+#include "git/repository/revision_resolver.h"
+#include "git/repository/user_identity.h"
 #include "git/storage/loose_object_store.h"
-#include "git/pack/pack_test_util.h"
 #include "git/testing/git_peer.h"
 #include "git/testing/temp_dir.h"
 #include "git/worktree/ignore_rules.h"
@@ -251,10 +254,10 @@ void concurrentCommitsAreNotLost(const fs::path& repo) {
     int landed = 0;
     for (int i = 0; i < kRounds; ++i) {
         try {
-            const auto head = ours.headId();
+            const auto head = headId(ours);
             const auto tree = ours.objects().readTyped<Commit>(*head).tree;
-            const auto identity = *ours.identityFromConfig();
-            ours.commitTree(identity, "v" + std::to_string(i), {*head}, "commit", tree, identity);
+            const auto identity = *identityFromConfig(ours.config());
+            commitTree(ours, identity, "v" + std::to_string(i), {*head}, "commit", tree, identity);
             ++landed;
         } catch (const StateError&) {
         } catch (const RefLockedException&) {
@@ -328,11 +331,12 @@ void controlFilesAreNotReadThroughLinks(const fs::path& repo) {
 void recursionIsBounded(const fs::path& repo) {
     writeFile(repo / "f.txt", "x\n");
     commitAll(repo, "base");
-    // 10000 nested trees, written with the engine: git itself recurses.
+    // Trees nested past the limit, written with the engine: git itself
+    // recurses.
     LooseObjectStore store(repo / ".git/objects");
     auto inner = store.write(ObjectKind::blob, "deep\n");
     FileMode mode = FileMode::regular;
-    for (int level = 0; level < 10000; ++level) {
+    for (std::size_t level = 0; level < Tree::kMaxDepth + 50; ++level) {
         inner = store.write(Tree::build({TreeEntry::named(inner, mode, "d")}));
         mode = FileMode::tree;
     }
@@ -496,7 +500,10 @@ void damagedPartsLeaveTheRestReadable(const fs::path& repo) {
     // A FIFO is neither read nor staged; a path behind a linked folder is
     // deleted as far as git is concerned.
     ASSERT_EQ(::mkfifo((repo / "pipe").c_str(), 0600), 0);
+    fs::create_directories(repo / "pipes");
+    ASSERT_EQ(::mkfifo((repo / "pipes/p").c_str(), 0600), 0);
     writeFile(repo / "dir/file", "tracked\n");
+    writeFile(repo / "dir0", "after the folder\n");
     commitAll(repo, "dir");
     fs::rename(repo / "dir", repo / "elsewhere");
     fs::create_symlink("elsewhere", repo / "dir");
@@ -507,7 +514,9 @@ void damagedPartsLeaveTheRestReadable(const fs::path& repo) {
     const auto status = runBounded(repo, {"status", "--porcelain"}, {}, {30, 384});
     EXPECT_EQ(status.status, 0) << status.describe();
     EXPECT_EQ(status.out, git(repo, {"status", "--porcelain"}));
+    EXPECT_EQ(status.out, " D dir/file\n?? dir\n?? elsewhere/\n");
     fs::remove(repo / "pipe");
+    fs::remove_all(repo / "pipes");
     fs::remove(repo / "dir");
     fs::rename(repo / "elsewhere", repo / "dir");
 

@@ -89,12 +89,18 @@ int statusCommand(CommandContext& context) {
         throw std::runtime_error("not a git repository (or any of the parent directories): .git");
     const bool quoteHighBytes = repo->config().boolean("core.quotepath").value_or(true);
     const auto status = statusOf(*repo);
+    // As git prints them: the changed paths first, then the untracked ones,
+    // each group in path order.
     std::string text;
-    for (const auto& entry : status.entries) {
-        text += entry.code();
-        text += ' ';
-        text += quotedPath(entry.path, quoteHighBytes);
-        text += '\n';
+    for (const bool untracked : {false, true}) {
+        for (const auto& entry : status.entries) {
+            if (entry.untracked != untracked)
+                continue;
+            text += entry.code();
+            text += ' ';
+            text += quotedPath(entry.path, quoteHighBytes);
+            text += '\n';
+        }
     }
     context.out << text;
     return 0;
