@@ -1,7 +1,8 @@
 // window_bench REPOSITORIES...: times the window in the release build on the
 // offscreen platform. The application-data folder must list REPOSITORIES;
 // the first holds a folder "many" of 10 000 files and a 1 MB source file
-// "big.cpp" and a 5 MB Vardel document "big.vrdl" of 5 000 sections.
+// "big.cpp" and a Vardel document "big.vrdl" of 5 000 sections in
+// just under 1 MB, the largest file the window shows,.
 // Prints, in milliseconds: start to the first drawn page, expanding "many"
 // until drawn, selecting "big.cpp" until its highlighted text is drawn,
 // selecting "big.vrdl" until its Document view is drawn, and choosing its
@@ -92,7 +93,12 @@ int main(int argc, char** argv) {
         return document != nullptr;
     });
     if (!document) {
-        std::fprintf(stderr, "the document view did not open\n");
+        std::fprintf(stderr, "the document view did not open (content %s, views %d, error %s)\n",
+                     state.fileContent() ? state.fileContent()->path.c_str() : "none",
+                     int(window.findChildren<veltrin::ui::VardelDocumentView*>().size()),
+                     state.error().value_or("").c_str());
+        for (auto* view : window.findChildren<veltrin::ui::VardelDocumentView*>())
+            std::fprintf(stderr, "view visible %d shape %d\n", int(view->isVisible()), int(bool(view->shape())));
         return 1;
     }
     drawWindow(&window);
@@ -112,7 +118,7 @@ int main(int argc, char** argv) {
     std::printf("first page      %8.1f ms\n", startMs);
     std::printf("10 000 entries  %8.1f ms\n", folderMs);
     std::printf("1 MB file       %8.1f ms\n", fileMs);
-    std::printf("5 MB document   %8.1f ms\n", documentMs);
+    std::printf("document        %8.1f ms\n", documentMs);
     std::printf("jump to last    %8.1f ms (250 ms of it the scroll)\n", jumpMs);
     std::printf("resident memory %8.1f MiB\n", residentMiB());
     return 0;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times the window (release build, offscreen): start to first page with 5
 # saved repositories, a folder of 10 000 entries, a 1 MB source file, a
-# 5 MB Vardel document of 5 000 sections and a jump to its last section,
+# 1 MB Vardel document of 5 000 sections and a jump to its last section,
 # and the memory after. Runs it RUNS times (default 5) and prints each run.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -33,18 +33,23 @@ with open(f"{root}/big.cpp", "w") as f:
         f.write(text)
         size += len(text)
         i += 1
-# 5 000 sections of about 1 kB: settings, chips, a note, a table, prose.
+# 5 000 sections in just under 1 MB (the largest file the window shows):
+# settings, chips, references, and every tenth a note and a table.
 with open(f"{root}/big.vrdl", "w") as f:
     f.write("%vardel 1 bench\n-- A large document.\n")
     for s in range(5000):
-        f.write(f"-- Section {s}\n-- ----------\n-- What section {s} holds, in a note of `two` lines.\n")
-        f.write(f"section{s:04} @s{s} {{\n  name \"Section {s}\"\n  owner \"team-{s % 17}\"\n")
-        f.write(f"  limits {{cpu {s % 8 + 1}, memory {s % 5 + 2}, disk {s % 3 + 1}}}\n")
-        f.write("  tags [alpha, beta, gamma, delta]\n  next -> @s" + str((s + 1) % 5000) + "\n")
-        f.write("  rows [| key value weight\n")
-        for r in range(8):
-            f.write(f"    | \"k{r}\" {r * s} {r}.5\n")
-        f.write("  ]\n  about \"" + ("Words that describe the section at length. " * 11) + "\"\n}\n")
+        f.write(f"-- Section {s}\n")
+        if s % 10 == 0:
+            f.write(f"-- What section {s} holds, in a note of `two` lines.\n")
+        f.write(f"s{s:04} @s{s} {{\n  name \"Section {s}\"\n")
+        f.write(f"  limits {{cpu {s % 8 + 1}, disk {s % 3 + 1}}}\n")
+        f.write("  tags [\"alpha\", \"beta\"]\n  next -> @s" + str((s + 1) % 5000) + "\n")
+        if s % 10 == 0:
+            f.write("  rows [| key value\n")
+            for r in range(4):
+                f.write(f"    | \"k{r}\" {r * s}\n")
+            f.write("  ]\n")
+        f.write("}\n")
 PY
   for n in 1 2 3 4 5; do
     git -C "$work/repo$n" add -A && git -C "$work/repo$n" commit -q -m "fixture"

@@ -19,6 +19,7 @@
 #include "app/ui/vardel_view/contents_list.h"
 #include "app/ui/vardel_view/document_scope.h"
 #include "app/ui/vardel_view/document_text.h"
+#include "app/ui/vardel_view/section_column.h"
 #include "app/ui/vardel_view/section_view.h"
 
 namespace veltrin::ui {
@@ -35,30 +36,6 @@ constexpr int kJumpMilliseconds = 250;
 constexpr int kLayoutLevels = 24;  // deeper than any section's widgets nest
 
 }  // namespace
-
-// The place of one section: an estimated height until its view is built.
-class SectionSlot : public QWidget {
-public:
-    explicit SectionSlot(int estimatedHeight) {
-        layout_ = new QVBoxLayout(this);
-        layout_->setContentsMargins(0, 0, 0, 0);
-        setMinimumHeight(estimatedHeight);
-    }
-    bool isBuilt() const { return view_ != nullptr; }
-    void setView(QWidget* view) {
-        delete view_;
-        view_ = view;
-        setMinimumHeight(0);
-        layout_->addWidget(view_);
-        // Shown now rather than on the next turn of the event loop, so that
-        // the layout counts it at once.
-        view_->show();
-    }
-
-private:
-    QVBoxLayout* layout_;
-    QWidget* view_ = nullptr;
-};
 
 VardelDocumentView::VardelDocumentView(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
@@ -89,10 +66,7 @@ VardelDocumentView::VardelDocumentView(QWidget* parent) : QWidget(parent) {
     column_->setSpacing(8);
     card_ = new ContentsCard;
     column_->addWidget(card_);
-    sections_ = new QWidget;
-    sectionsLayout_ = new QVBoxLayout(sections_);
-    sectionsLayout_->setContentsMargins(0, 0, 0, 0);
-    sectionsLayout_->setSpacing(0);
+    sections_ = new SectionColumn;
     column_->addWidget(sections_);
     column_->addStretch(1);
     scroll_->setWidget(content_);
@@ -147,18 +121,15 @@ void VardelDocumentView::setDocument(std::shared_ptr<const vardel::DocumentSourc
     anchors_ = vardel::anchorsOf(*shape_);
     current_ = 0;
 
-    for (auto* slot : slots_)
-        delete slot;
-    slots_.clear();
     QStringList keys;
     keys.reserve(qsizetype(shape_->sections.size()));
-    slots_.reserve(shape_->sections.size());
+    std::vector<int> estimates;
+    estimates.reserve(shape_->sections.size());
     for (const auto& section : shape_->sections) {
         keys.push_back(qstring(section.key));
-        auto* slot = new SectionSlot(estimatedSectionHeight(section));
-        slots_.push_back(slot);
-        sectionsLayout_->addWidget(slot);
+        estimates.push_back(estimatedSectionHeight(section));
     }
+    sections_->setEstimates(std::move(estimates));
     railList_->setSections(keys);
     card_->setSections(keys);
     card_->setExpanded(false);
@@ -179,15 +150,15 @@ void VardelDocumentView::rebuildAll() {
     column_->insertWidget(0, head_);
     head_->show();
     const int value = scroll_->verticalScrollBar()->value();
-    for (std::size_t i = 0; i < slots_.size(); ++i)
-        if (slots_[i]->isBuilt())
+    for (std::size_t i = 0; i < sections_->count(); ++i)
+        if (sections_->isBuilt(i))
             build(i);
     flushLayout();
     scroll_->verticalScrollBar()->setValue(value);
 }
 
 void VardelDocumentView::build(std::size_t index) {
-    slots_[index]->setView(sectionView(shape_->sections[index], *scope_));
+    sections_->setView(index, sectionView(shape_->sections[index], *scope_));
 }
 
 QWidget* VardelDocumentView::elementFor(const std::u16string& path) {
@@ -196,7 +167,7 @@ QWidget* VardelDocumentView::elementFor(const std::u16string& path) {
     const auto section = anchors_->sectionOf(path);
     if (!section)
         return nullptr;
-    if (!slots_[*section]->isBuilt()) {
+    if (!sections_->isBuilt(*section)) {
         build(*section);
         flushLayout();
     }
@@ -230,13 +201,13 @@ void VardelDocumentView::flushLayout() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
-int VardelDocumentView::slotTop(std::size_t index) const {
-    return sections_->y() + slots_[index]->y();
+int VardelDocumentView::sectionTop(std::size_t index) const {
+    return sections_->y() + sections_->top(index);
 }
 
 void VardelDocumentView::buildNearViewport() {
     // Hidden widgets are not laid out: positions are known once shown.
-    if (!shape_ || slots_.empty() || isJumping() || !isVisible())
+    if (!shape_ || sections_->count() == 0 || isJumping() || !isVisible())
         return;
     flushLayout();
     auto* bar = scroll_->verticalScrollBar();
@@ -248,21 +219,16 @@ void VardelDocumentView::buildNearViewport() {
         const int from = top - height / 2;
         const int to = top + height * 2;
         // The first section reaching into the range.
-        auto first =
-            std::size_t(std::upper_bound(slots_.begin(), slots_.end(), from,
-                                         [this](int y, SectionSlot* slot) {
-                                             return y < sections_->y() + slot->y() + slot->height();
-                                         }) -
-                        slots_.begin());
+        const std::size_t first = sections_->indexAt(from - sections_->y());
         // The sections built above the viewport's top, with their heights
         // before.
         std::vector<std::pair<std::size_t, int>> above;
         bool builtAny = false;
-        for (std::size_t i = first; i < slots_.size() && slotTop(i) < to; ++i) {
-            if (slots_[i]->isBuilt())
+        for (std::size_t i = first; i < sections_->count() && sectionTop(i) < to; ++i) {
+            if (sections_->isBuilt(i))
                 continue;
-            if (slotTop(i) < top)
-                above.emplace_back(i, slots_[i]->height());
+            if (sectionTop(i) < top)
+                above.emplace_back(i, sections_->sectionHeight(i));
             build(i);
             builtAny = true;
         }
@@ -271,7 +237,7 @@ void VardelDocumentView::buildNearViewport() {
         flushLayout();
         int grownAbove = 0;
         for (const auto& [i, before] : above)
-            grownAbove += slots_[i]->height() - before;
+            grownAbove += sections_->sectionHeight(i) - before;
         // What was on screen stays where it was.
         if (grownAbove != 0)
             bar->setValue(top + grownAbove);
@@ -280,13 +246,10 @@ void VardelDocumentView::buildNearViewport() {
 }
 
 void VardelDocumentView::trackCurrentSection() {
-    if (slots_.empty())
+    if (sections_->count() == 0)
         return;
     const int line = scroll_->verticalScrollBar()->value() + kCurrentLine;
-    const auto after = std::upper_bound(
-        slots_.begin(), slots_.end(), line,
-        [this](int y, SectionSlot* slot) { return y < sections_->y() + slot->y(); });
-    const int index = std::max(0, int(after - slots_.begin()) - 1);
+    const int index = int(sections_->indexAt(line - sections_->y()));
     if (index == current_)
         return;
     current_ = index;

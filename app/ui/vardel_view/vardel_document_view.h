@@ -34,7 +34,7 @@ namespace veltrin::ui {
 class ContentsCard;
 class ContentsList;
 class DocumentScope;
-class SectionSlot;
+class SectionColumn;
 
 class VardelDocumentView : public QWidget {
     Q_OBJECT
@@ -81,7 +81,7 @@ private:
     void flushLayout();
     void updateLayoutMode();
     void trackCurrentSection();
-    int slotTop(std::size_t index) const;
+    int sectionTop(std::size_t index) const;
 
     std::shared_ptr<const vardel::DocumentSource> source_;
     QString name_;
@@ -99,9 +99,7 @@ private:
     QVBoxLayout* column_;
     QWidget* head_ = nullptr;
     ContentsCard* card_;
-    QWidget* sections_;
-    QVBoxLayout* sectionsLayout_;
-    std::vector<SectionSlot*> slots_;
+    SectionColumn* sections_;
     QVariantAnimation* jump_;
     QTimer* buildTimer_;
 };
