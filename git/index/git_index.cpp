@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "git/base/big_endian.h"
 #include "git/base/errors.h"
+#include "git/base/offset_varint.h"
 #include "git/base/utf8.h"
 #include "git/fs/git_fs.h"
+#include "git/index/ewah_bitmap.h"
 #include "git/index/index_locked_exception.h"
 #include "git/objects/sha1.h"
 
@@ -21,27 +24,147 @@ constexpr std::uint16_t kIntentToAdd = 0x2000;
 constexpr std::size_t kEntryHeader = 62;
 constexpr std::size_t kTrailer = 20;
 
-std::uint32_t be32(BytesView data, std::size_t at) {
-    return std::uint32_t(byteAt(data, at)) << 24 | std::uint32_t(byteAt(data, at + 1)) << 16 |
-           std::uint32_t(byteAt(data, at + 2)) << 8 | byteAt(data, at + 3);
-}
-
-std::uint16_t be16(BytesView data, std::size_t at) {
-    return std::uint16_t(byteAt(data, at) << 8 | byteAt(data, at + 1));
-}
-
-void put32(Bytes& out, std::uint32_t value) {
-    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
-    out.append(bytes, 4);
-}
-
-void put16(Bytes& out, std::uint16_t value) {
-    out += char(value >> 8);
-    out += char(value);
-}
-
 bool needsExtendedFlags(const IndexEntry& entry) {
     return entry.intentToAdd || entry.skipWorktree;
+}
+
+// One index file as stored: its entries in file order and, for a split
+// index, the bytes of its "link" extension.
+struct IndexFile {
+    GitIndex index;
+    std::optional<Bytes> link;
+};
+
+IndexFile parseFile(BytesView data) {
+    if (data.size() < 12 || data.substr(0, 4) != "DIRC") {
+        throw FormatError("index does not begin with DIRC");
+    }
+    const auto version = readBe32(data, 4);
+    if (version < 2 || version > 4) {
+        throw FormatError("unsupported index version " + std::to_string(version));
+    }
+    const auto count = readBe32(data, 8);
+    // Every entry takes at least 64 bytes: a cheap bound before reserving.
+    if (std::uint64_t(count) * 64 > data.size()) {
+        throw FormatError("index declares more entries than the file holds");
+    }
+    IndexFile file;
+    GitIndex& index = file.index;
+    index.version = version;
+    index.entries.reserve(count);
+    Bytes previousPath;  // version 4 paths are written against the one before
+    std::size_t at = 12;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (at + kEntryHeader > data.size())
+            throw FormatError("index entry runs past the end of the file");
+        IndexEntry entry;
+        std::uint32_t* numbers[] = {&entry.ctimeSeconds, &entry.ctimeNanoseconds,
+                                    &entry.mtimeSeconds, &entry.mtimeNanoseconds,
+                                    &entry.dev,          &entry.ino,
+                                    &entry.mode,         &entry.uid,
+                                    &entry.gid,          &entry.size};
+        for (std::size_t n = 0; n < 10; ++n)
+            *numbers[n] = readBe32(data, at + 4 * n);
+        entry.id = ObjectId::fromBytes(data, at + 40);
+        const auto flags = readBe16(data, at + 60);
+        entry.assumeValid = flags & kAssumeValid;
+        entry.stage = MergeStage((flags & kStageMask) >> 12);
+        std::size_t pathStart = at + kEntryHeader;
+        if (flags & kExtended) {
+            if (version < 3)
+                throw FormatError("an index below version 3 may not set the extended flag");
+            if (pathStart + 2 > data.size())
+                throw FormatError("index entry runs past the end of the file");
+            const auto extended = readBe16(data, pathStart);
+            entry.skipWorktree = extended & kSkipWorktree;
+            entry.intentToAdd = extended & kIntentToAdd;
+            pathStart += 2;
+        }
+        if (version == 4) {
+            const auto dropped = readOffsetVarint(data, pathStart);
+            if (!dropped || *dropped > previousPath.size())
+                throw FormatError("index entry " + std::to_string(i) +
+                                  " removes more of the path before it than there is");
+            const auto nul = data.find('\0', pathStart);
+            if (nul == BytesView::npos)
+                throw FormatError("index entry path is not NUL-terminated");
+            previousPath.resize(previousPath.size() - std::size_t(*dropped));
+            previousPath.append(data.substr(pathStart, nul - pathStart));
+            entry.path = decodeUtf8Lossy(previousPath);
+            at = nul + 1;
+        } else {
+            const auto nul = data.find('\0', pathStart);
+            if (nul == BytesView::npos)
+                throw FormatError("index entry path is not NUL-terminated");
+            const std::size_t nameLength = flags & kNameMask;
+            const std::size_t pathLength = nameLength == kNameMask ? nul - pathStart : nameLength;
+            const auto next = (pathStart - at + pathLength + 8) / 8 * 8 + at;
+            if (pathStart + pathLength > data.size() || next > data.size()) {
+                throw FormatError("index entry runs past the end of the file");
+            }
+            entry.path = decodeUtf8Lossy(data.substr(pathStart, pathLength));
+            at = next;
+        }
+        index.entries.push_back(std::move(entry));
+    }
+    while (data.size() - at >= 8 + kTrailer) {
+        const auto signature = data.substr(at, 4);
+        const auto size = readBe32(data, at + 4);
+        if (size > data.size() - at - 8)
+            throw FormatError("index extension runs past the end of the file");
+        if (signature == "link") {
+            file.link = Bytes(data.substr(at + 8, size));
+        } else if (signature[0] < 'A' || signature[0] > 'Z') {
+            throw FormatError("index uses the extension \"" + decodeUtf8Lossy(signature) +
+                              "\", which this program cannot read");
+        }
+        at += 8 + std::size_t(size);
+    }
+    return file;
+}
+
+// The whole index of a split index `split`: the shared index's entries,
+// those marked replaced taking the split index's first entries in turn
+// (an empty path keeps the shared entry's), those marked deleted dropped,
+// and the split index's remaining entries added, all in index order.
+GitIndex joinSplitIndex(IndexFile split, const GitIndex::SharedIndexReader& readShared) {
+    const BytesView link = *split.link;
+    if (link.size() < 20)
+        throw FormatError("the index's link extension is too short");
+    const auto sharedId = ObjectId::fromBytes(link, 0);
+    if (sharedId.isZero())
+        return std::move(split.index);
+    if (!readShared)
+        throw FormatError("the index is split and its shared part cannot be read here");
+    IndexFile shared = parseFile(readShared(sharedId));
+    if (shared.link)
+        throw FormatError("the shared index sharedindex." + sharedId.hex() + " is split itself");
+    auto& sharedEntries = shared.index.entries;
+    std::size_t at = 20;
+    const auto deleted = readEwahBitmap(link, at, sharedEntries.size(), "delete bitmap");
+    const auto replaced = readEwahBitmap(link, at, sharedEntries.size(), "replace bitmap");
+    auto& own = split.index.entries;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < sharedEntries.size(); ++i) {
+        if (!replaced[i])
+            continue;
+        if (next == own.size())
+            throw FormatError("the index replaces more shared entries than it holds");
+        IndexEntry replacement = std::move(own[next++]);
+        if (replacement.path.empty())
+            replacement.path = sharedEntries[i].path;
+        sharedEntries[i] = std::move(replacement);
+    }
+    GitIndex joined;
+    joined.version = split.index.version;
+    joined.entries.reserve(sharedEntries.size() + own.size() - next);
+    for (std::size_t i = 0; i < sharedEntries.size(); ++i)
+        if (!deleted[i])
+            joined.entries.push_back(std::move(sharedEntries[i]));
+    for (; next < own.size(); ++next)
+        joined.entries.push_back(std::move(own[next]));
+    std::stable_sort(joined.entries.begin(), joined.entries.end(), indexOrderLess);
+    return joined;
 }
 
 }  // namespace
@@ -63,93 +186,38 @@ std::optional<GitIndex> GitIndex::open(const std::filesystem::path& path) {
     const auto file = GitFs::instance().file(path);
     if (!file.exists())
         return std::nullopt;
-    return parse(file.readAsBytes());
+    const auto folder = path.parent_path();
+    return parse(file.readAsBytes(), [&](const ObjectId& shared) {
+        const auto sharedFile = GitFs::instance().file(folder / ("sharedindex." + shared.hex()));
+        if (!sharedFile.exists())
+            throw FormatError("the index is split and its shared part sharedindex." + shared.hex() +
+                              " is missing");
+        return sharedFile.readAsBytes();
+    });
 }
 
-GitIndex GitIndex::parse(BytesView data) {
-    if (data.size() < 12 || data.substr(0, 4) != "DIRC") {
-        throw FormatError("index does not begin with DIRC");
-    }
-    const auto version = be32(data, 4);
-    if (version == 4)
-        throw FormatError("index version 4 (path compression) is not implemented");
-    if (version < 2 || version > 4) {
-        throw FormatError("unsupported index version " + std::to_string(version));
-    }
-    const auto count = be32(data, 8);
-    // Every entry takes at least 64 bytes: a cheap bound before reserving.
-    if (std::uint64_t(count) * 64 > data.size()) {
-        throw FormatError("index declares more entries than the file holds");
-    }
-    GitIndex index;
-    index.entries.reserve(count);
-    std::size_t at = 12;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (at + kEntryHeader > data.size())
-            throw FormatError("index entry runs past the end of the file");
-        IndexEntry entry;
-        std::uint32_t* numbers[] = {&entry.ctimeSeconds, &entry.ctimeNanoseconds,
-                                    &entry.mtimeSeconds, &entry.mtimeNanoseconds,
-                                    &entry.dev,          &entry.ino,
-                                    &entry.mode,         &entry.uid,
-                                    &entry.gid,          &entry.size};
-        for (std::size_t n = 0; n < 10; ++n)
-            *numbers[n] = be32(data, at + 4 * n);
-        entry.id = ObjectId::fromBytes(data, at + 40);
-        const auto flags = be16(data, at + 60);
-        entry.assumeValid = flags & kAssumeValid;
-        entry.stage = MergeStage((flags & kStageMask) >> 12);
-        std::size_t pathStart = at + kEntryHeader;
-        if (flags & kExtended) {
-            if (version < 3)
-                throw FormatError("an index below version 3 may not set the extended flag");
-            if (pathStart + 2 > data.size())
-                throw FormatError("index entry runs past the end of the file");
-            const auto extended = be16(data, pathStart);
-            entry.skipWorktree = extended & kSkipWorktree;
-            entry.intentToAdd = extended & kIntentToAdd;
-            pathStart += 2;
-        }
-        const auto nul = data.find('\0', pathStart);
-        if (nul == BytesView::npos)
-            throw FormatError("index entry path is not NUL-terminated");
-        const std::size_t nameLength = flags & kNameMask;
-        const std::size_t pathLength = nameLength == kNameMask ? nul - pathStart : nameLength;
-        const auto next = (pathStart - at + pathLength + 8) / 8 * 8 + at;
-        if (pathStart + pathLength > data.size() || next > data.size()) {
-            throw FormatError("index entry runs past the end of the file");
-        }
-        entry.path = decodeUtf8Lossy(data.substr(pathStart, pathLength));
-        index.entries.push_back(std::move(entry));
-        at = next;
-    }
-    while (data.size() - at >= 8 + kTrailer) {
-        const auto signature = data.substr(at, 4);
-        const auto size = be32(data, at + 4);
-        if (signature[0] < 'A' || signature[0] > 'Z') {
-            throw FormatError("index uses the extension \"" + decodeUtf8Lossy(signature) +
-                              "\", which this program cannot read");
-        }
-        if (size > data.size() - at - 8)
-            throw FormatError("index extension runs past the end of the file");
-        at += 8 + std::size_t(size);
-    }
-    return index;
+GitIndex GitIndex::parse(BytesView bytes, const SharedIndexReader& readShared) {
+    IndexFile file = parseFile(bytes);
+    if (file.link)
+        return joinSplitIndex(std::move(file), readShared);
+    return std::move(file.index);
 }
 
 Bytes GitIndex::serialise() const {
     auto sorted = entries;
     std::stable_sort(sorted.begin(), sorted.end(), indexOrderLess);
     const bool extended = std::any_of(sorted.begin(), sorted.end(), needsExtendedFlags);
+    const bool compressed = version == 4;
     Bytes out = "DIRC";
-    put32(out, extended ? 3 : 2);
-    put32(out, std::uint32_t(sorted.size()));
+    appendBe32(out, compressed ? 4 : extended ? 3 : 2);
+    appendBe32(out, std::uint32_t(sorted.size()));
+    std::string_view previousPath;
     for (const auto& entry : sorted) {
         const auto start = out.size();
         for (auto value : {entry.ctimeSeconds, entry.ctimeNanoseconds, entry.mtimeSeconds,
                            entry.mtimeNanoseconds, entry.dev, entry.ino, entry.mode, entry.uid,
                            entry.gid, entry.size}) {
-            put32(out, value);
+            appendBe32(out, value);
         }
         out.append(entry.id.view());
         std::uint16_t flags = std::uint16_t(std::min<std::size_t>(entry.path.size(), kNameMask));
@@ -158,14 +226,25 @@ Bytes GitIndex::serialise() const {
             flags |= kAssumeValid;
         if (needsExtendedFlags(entry))
             flags |= kExtended;
-        put16(out, flags);
+        appendBe16(out, flags);
         if (needsExtendedFlags(entry)) {
-            put16(out, std::uint16_t((entry.skipWorktree ? kSkipWorktree : 0) |
-                                     (entry.intentToAdd ? kIntentToAdd : 0)));
+            appendBe16(out, std::uint16_t((entry.skipWorktree ? kSkipWorktree : 0) |
+                                          (entry.intentToAdd ? kIntentToAdd : 0)));
         }
-        out += entry.path;
-        const auto length = (out.size() - start + 8) / 8 * 8;
-        out.append(start + length - out.size(), '\0');
+        if (compressed) {
+            const auto kept = std::size_t(std::mismatch(previousPath.begin(), previousPath.end(),
+                                                        entry.path.begin(), entry.path.end())
+                                              .first -
+                                          previousPath.begin());
+            appendOffsetVarint(out, previousPath.size() - kept);
+            out.append(entry.path, kept);
+            out += '\0';
+            previousPath = entry.path;
+        } else {
+            out += entry.path;
+            const auto length = (out.size() - start + 8) / 8 * 8;
+            out.append(start + length - out.size(), '\0');
+        }
     }
     out.append(Sha1::of(out).view());
     return out;

@@ -1,13 +1,18 @@
-// GitIndex: the staging area file (<gitDir>/index), versions 2 and 3.
+// GitIndex: the staging area file (<gitDir>/index), versions 2, 3 and 4
+// (paths written against the path before), whole or split (a "link"
+// extension naming <gitDir>/sharedindex.<id>, which holds most entries).
 //
 // Reading skips optional extensions (signature starting with "A".."Z") and
-// refuses any other, since those change what the entries mean; version 4
-// is refused. Writing produces version 2, or 3 when an entry needs the
-// extended flags, with no extensions, under "<index>.lock".
+// refuses other unknown ones, since those change what the entries mean.
+// Writing keeps version 4 when it was read; otherwise it produces version
+// 2, or 3 when an entry needs the extended flags. It writes the whole
+// index in one file with no extensions, under "<index>.lock" (git splits
+// it again on its next write when the repository asks for that).
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -48,9 +53,14 @@ bool indexOrderLess(const IndexEntry& a, const IndexEntry& b);
 
 class GitIndex {
 public:
-    // Nothing when the file does not exist; FormatError when it is malformed.
+    // The bytes of the shared index a split index names.
+    using SharedIndexReader = std::function<Bytes(const ObjectId& shared)>;
+
+    // Nothing when the file does not exist; FormatError when it (or the
+    // shared index it names) is malformed or missing.
     static std::optional<GitIndex> open(const std::filesystem::path& path);
-    static GitIndex parse(BytesView bytes);
+    // A split index needs `readShared`; without it, it fails.
+    static GitIndex parse(BytesView bytes, const SharedIndexReader& readShared = {});
 
     Bytes serialise() const;
     // Writes under "<path>.lock"; IndexLockedException when the lock cannot
@@ -62,6 +72,8 @@ public:
     std::vector<std::pair<std::string, std::vector<IndexEntry>>> conflicts() const;
 
     std::vector<IndexEntry> entries;
+    // The file's version as read (4 is kept when writing); 0 for a new index.
+    std::uint32_t version = 0;
 };
 
 }  // namespace veltrin

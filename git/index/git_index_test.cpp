@@ -86,6 +86,53 @@ TEST_F(GitIndexInterop, WrittenIndexIsAcceptedByGit) {
     EXPECT_EQ(index.serialise().substr(4, 4), std::string("\0\0\0\2", 4));
 }
 
+std::vector<std::filesystem::path> sharedIndexFiles(const std::filesystem::path& gitDir) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& item : std::filesystem::directory_iterator(gitDir))
+        if (item.path().filename().string().starts_with("sharedindex."))
+            found.push_back(item.path());
+    return found;
+}
+
+// Version 4 as git writes it for `feature.manyFiles`: read as git lists
+// it, and written back as version 4 that git reads the same.
+TEST_F(GitIndexInterop, Version4IsReadAndKept) {
+    git(dir.path(), {"update-index", "--index-version", "4"});
+    const auto before = git(dir.path(), {"ls-files", "-s", "--debug"});
+    auto index = *GitIndex::open(indexPath());
+    EXPECT_EQ(index.version, 4u);
+    EXPECT_EQ(debugListing(index), withoutFlags(before));
+    index.writeTo(indexPath());
+    EXPECT_EQ(testing::readFile(indexPath()).substr(4, 4), std::string("\0\0\0\4", 4));
+    EXPECT_EQ(git(dir.path(), {"ls-files", "-s", "--debug"}), before);
+    EXPECT_EQ(git(dir.path(), {"status", "--porcelain"}), " A new.txt\n");
+}
+
+// A split index whose own entries replace, delete and add to the shared
+// index's: read as git lists it; written back whole, git reads the same.
+TEST_F(GitIndexInterop, SplitIndexIsJoinedWithItsSharedIndex) {
+    git(dir.path(), {"update-index", "--split-index"});
+    testing::writeFile(dir / "a.txt", "changed\n");
+    testing::writeFile(dir / "dir/added.txt", "added\n");
+    git(dir.path(), {"rm", "-q", "--cached", "z"});
+    git(dir.path(), {"add", "a.txt", "dir/added.txt"});
+    ASSERT_FALSE(sharedIndexFiles(dir / ".git").empty());
+    const auto before = git(dir.path(), {"ls-files", "-s", "--debug"});
+    auto index = *GitIndex::open(indexPath());
+    EXPECT_EQ(debugListing(index), withoutFlags(before));
+    for (const auto& entry : index.entries)
+        EXPECT_EQ(entry.skipWorktree, entry.path == "hidden.txt") << entry.path;
+    index.writeTo(indexPath());
+    EXPECT_EQ(withoutFlags(git(dir.path(), {"ls-files", "-s", "--debug"})), withoutFlags(before));
+    git(dir.path(), {"fsck", "--no-progress"});
+
+    // A split index whose shared part is gone cannot be read.
+    git(dir.path(), {"update-index", "--split-index"});
+    for (const auto& shared : sharedIndexFiles(dir / ".git"))
+        std::filesystem::remove(shared);
+    EXPECT_THROW(GitIndex::open(indexPath()), FormatError);
+}
+
 TEST_F(GitIndexInterop, LeftoverLockIsReportedAndKept) {
     testing::writeFile(dir / ".git/index.lock", "");
     const auto before = testing::readFile(indexPath());
@@ -141,6 +188,13 @@ TEST(GitIndex, RejectsDamagedFiles) {
     auto manyEntries = good;
     manyEntries[11] = 9;
     auto noNul = body.substr(0, 12 + 62) + "file";
+    // Version 4: the second path drops 9 bytes of "file", which has 4.
+    GitIndex two = one;
+    two.entries.push_back(entry);
+    two.entries[1].path = "g";
+    two.version = 4;
+    auto v4Overdrop = two.serialise();
+    v4Overdrop[v4Overdrop.find(std::string("file\0", 5)) + 5 + 62] = 9;
     auto longName = good;
     longName[12 + 60] = 0x0F;
     longName[12 + 61] = char(0xF0);
@@ -148,15 +202,15 @@ TEST(GitIndex, RejectsDamagedFiles) {
         {"DIRX" + good.substr(4), "index does not begin with DIRC"},
         {"DI", "index does not begin with DIRC"},
         {std::string("DIRC\0\0\0\1\0\0\0\0", 12), "unsupported index version 1"},
-        {std::string("DIRC\0\0\0\4\0\0\0\0", 12),
-         "index version 4 (path compression) is not implemented"},
+        {v4Overdrop, "index entry 1 removes more of the path before it than there is"},
         {std::string("DIRC\0\0\0\5\0\0\0\0", 12), "unsupported index version 5"},
         {extendedInV2, "an index below version 3 may not set the extended flag"},
         {manyEntries, "index declares more entries than the file holds"},
         {noNul, "index entry path is not NUL-terminated"},
         {longName, "index entry runs past the end of the file"},
-        {withExtension("link", 4),
-         "index uses the extension \"link\", which this program cannot read"},
+        {withExtension("sdir", 4),
+         "index uses the extension \"sdir\", which this program cannot read"},
+        {withExtension("link", 4), "the index's link extension is too short"},
         {withExtension("TREE", 1000), "index extension runs past the end of the file"},
     };
     for (const auto& [bytes, message] : cases) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "git/base/errors.h"
+#include "git/base/offset_varint.h"
 
 namespace veltrin {
 
@@ -109,14 +110,7 @@ void appendEntryHeader(Bytes& out, int type, std::uint64_t size) {
 }
 
 void appendOffsetDistance(Bytes& out, std::uint64_t distance) {
-    char encoded[10];
-    std::size_t at = sizeof encoded;
-    encoded[--at] = char(distance & 0x7f);
-    while (distance >>= 7) {
-        --distance;
-        encoded[--at] = char(0x80 | (distance & 0x7f));
-    }
-    out.append(encoded + at, sizeof encoded - at);
+    appendOffsetVarint(out, distance);
 }
 
 }  // namespace veltrin

@@ -55,8 +55,10 @@ ObjectId writeTreeFromIndex(Repository& repository) {
         throw StateError("cannot write a tree while the index has conflicts");
     std::vector<const IndexEntry*> sorted;
     sorted.reserve(index->entries.size());
+    // Intent-to-add entries only reserve their path: they are no content yet.
     for (const auto& entry : index->entries)
-        sorted.push_back(&entry);
+        if (!entry.intentToAdd)
+            sorted.push_back(&entry);
     std::stable_sort(sorted.begin(), sorted.end(), [](const IndexEntry* a, const IndexEntry* b) {
         return indexOrderLess(*a, *b);
     });

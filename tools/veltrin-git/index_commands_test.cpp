@@ -116,5 +116,21 @@ TEST_F(IndexCommands, AddListWriteTreeAndCommit) {
     EXPECT_EQ(run(commitCommand, repo, {"-m", "again"}).error, "Bad state: nothing is staged");
 }
 
+// Intent-to-add entries (`git add -N`) reserve a path without content: the
+// tree and the commit leave them out, and they stay in the index, as in git.
+TEST_F(IndexCommands, IntentToAddIsLeftOutOfTreesAndCommits) {
+    git(repo, {"config", "user.name", "Ann"});
+    git(repo, {"config", "user.email", "ann@example.com"});
+    writeFile(repo / "kept.txt", "k\n");
+    writeFile(repo / "later/only.txt", "o\n");
+    writeFile(repo / "soon.txt", "s\n");
+    git(repo, {"add", "kept.txt"});
+    git(repo, {"add", "-N", "later/only.txt", "soon.txt"});
+    EXPECT_EQ(run(writeTreeCommand, repo, {}).out, git(repo, {"write-tree"}));
+    EXPECT_EQ(run(commitCommand, repo, {"-m", "first"}).status, 0);
+    EXPECT_EQ(git(repo, {"ls-tree", "-r", "--name-only", "HEAD"}), "kept.txt\n");
+    EXPECT_EQ(git(repo, {"status", "--porcelain"}), " A later/only.txt\n A soon.txt\n");
+}
+
 }  // namespace
 }  // namespace veltrin::tool
