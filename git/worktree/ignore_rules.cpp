@@ -10,14 +10,22 @@
 namespace veltrin {
 namespace {
 
-const Regex& commentLine() {
-    static const Regex regex(R"(^\s*#)");
-    return regex;
-}
-
-const Regex& trailingBlanks() {
-    static const Regex regex(R"((?<!\\)\s+$)");
-    return regex;
+// Drops the line's trailing spaces, except one escaped with a backslash
+// (itself not escaped); tabs stay, as in git.
+void dropTrailingSpaces(std::string& pattern) {
+    if (!pattern.empty() && pattern.back() == '\r')
+        pattern.pop_back();
+    std::size_t end = pattern.size();
+    while (end > 0 && pattern[end - 1] == ' ')
+        --end;
+    if (end < pattern.size()) {
+        std::size_t backslashes = 0;
+        while (backslashes < end && pattern[end - 1 - backslashes] == '\\')
+            ++backslashes;
+        if (backslashes % 2 == 1)
+            ++end;  // the escaped space is kept
+    }
+    pattern.resize(end);
 }
 
 std::string_view relativeToBase(std::string_view path, const std::string& base, bool& applies) {
@@ -35,21 +43,18 @@ std::string_view relativeToBase(std::string_view path, const std::string& base, 
 }  // namespace
 
 std::optional<IgnorePattern> IgnorePattern::compile(std::string_view line, std::string base) {
-    thread_local RegexMatch match;
-    if (commentLine().matchAt(line, 0, match))
+    if (line.starts_with('#'))
         return std::nullopt;
     std::string pattern(line);
-    if (trailingBlanks().search(pattern, 0, match))
-        pattern.erase(match.start(), match.end() - match.start());
+    dropTrailingSpaces(pattern);
     if (pattern.empty())
         return std::nullopt;
     IgnorePattern result;
+    // "\!" and "\#" at the start are literal: the glob reads the escape.
     if (pattern.front() == '!') {
         result.negated = true;
         pattern.erase(0, 1);
     }
-    if (!pattern.empty() && pattern.front() == '\\')
-        pattern.erase(0, 1);
     if (pattern.empty())
         return std::nullopt;
     if (pattern.back() == '/') {

@@ -19,7 +19,7 @@ IgnoreRules rulesOf(std::string_view text, const std::string& base = "") {
 }
 
 TEST(IgnoreRules, LinesThatGiveNoPattern) {
-    for (const char* text : {"   # x", "!", "\\", "   ", "", "#!x"}) {
+    for (const char* text : {"!", "   ", "", "#!x"}) {
         EXPECT_TRUE(rulesOf(text).empty()) << text;
     }
     EXPECT_EQ(rulesOf("a\r\nb\rc\n").patterns().size(), 3u);
@@ -47,12 +47,23 @@ TEST(IgnoreRules, Decisions) {
         {"a/**", "a/deep/file", false, true},
         {"[!ab].txt", "c.txt", false, true},
         {"[!ab].txt", "a.txt", false, std::nullopt},
-        {"x[.txt", "x[.txt", false, true},
+        // Patterns git cannot finish reading match nothing, not even
+        // themselves; only a "#" first in the line starts a comment.
+        {"x[.txt", "x[.txt", false, std::nullopt},
+        {"a\\", "a\\", false, std::nullopt},
+        {"  # x", "  # x", false, true},
         {"\\#x", "#x", false, true},
         {"\\!x", "!x", false, true},
         {"*.log\n!keep.log", "keep.log", false, false},
         {"*.log\n!keep.log", "other.log", false, true},
-        {"a\\ ", "a\\ ", false, true},  // a backslash is an ordinary character
+        {"a\\ ", "a ", false, true},  // the escaped space is kept
+        {"a\\ ", "a\\ ", false, std::nullopt},
+        {"lit\\*", "lit*", false, true},
+        {"lit\\*", "lits", false, std::nullopt},
+        {"[[:digit:]]z", "7z", false, true},
+        {"[[:digit:]]z", "az", false, std::nullopt},
+        {"a[/]b", "a/b", false, std::nullopt},
+        {"a[!x]b", "a/b", false, std::nullopt},
         {"trail   ", "trail", false, true},
         {"*.c", "dir/x.c", false, true},
         {"*.c", "x.cc", false, std::nullopt},
@@ -88,9 +99,12 @@ TEST(IgnoreRules, PathologicalPatternGivesUpAsNoMatch) {
 }
 
 TEST(Glob, Translation) {
-    EXPECT_EQ(translateGlob("**/a*?.[!x]"), "(.*/)?a[^/]*[^/]\\.[^x]");
-    EXPECT_EQ(translateGlob("a**"), "a.*");
-    EXPECT_EQ(translateGlob("x[y"), "x\\[y");
+    EXPECT_EQ(translateGlob("**/a*?.[!x]"), "(?:[^]*/)?a[^/]*[^/]\\.[^/x]");
+    EXPECT_EQ(translateGlob("a/**"), "a\\/[^]*");
+    EXPECT_EQ(translateGlob("a**"), "a[^/]*");
+    EXPECT_EQ(translateGlob("a**/b"), "a[^]*\\/b");
+    EXPECT_EQ(translateGlob("[]a-c\\]]"), "(?!/)[\\]a-c\\]]");
+    EXPECT_EQ(translateGlob("x[y"), "[]");
 }
 
 // Our decisions agree with `git check-ignore` on a tree with ignore files at

@@ -37,7 +37,7 @@ int checkIgnoreCommand(CommandContext& context) {
         if (!ignored)
             ignored = rules.isIgnored(path, isDirectory);
         if (ignored) {
-            context.out << arg << '\n';
+            context.out << quotePath(arg) << '\n';
             any = true;
         }
     }

@@ -75,6 +75,29 @@ TEST_F(IndexCommands, CheckIgnoreAgreesWithGit) {
     EXPECT_EQ(run(checkIgnoreCommand, repo / "sub", {"a.mine", "../g.xdg"}).out, theirs.out);
 }
 
+// Pattern syntax real .gitignore files use: escapes, escaped trailing
+// spaces, named classes, brackets holding "]" or "-", stars that are not a
+// whole component, and patterns git can never match.
+TEST_F(IndexCommands, CheckIgnoreFollowsGitsPatternSyntax) {
+    writeFile(repo / ".gitignore",
+              "trail\\ \n\\#file\n\\!important\nlit\\*star\n[[:digit:]]z\n[[:upper:][:punct:]]u\n"
+              "a**b\n  #lead\ntab\t\n[]]x\n[a-]m\n[!]]q\nopen[\nback\\\n[[:bogus:]]k\n"
+              "c[^a]t\nr[z-a]r\ns\\[1]\nd**/e\nm**n/o\nq***/r\n");
+    const std::vector<std::string> files = {
+        "trail ", "trail",   "#file", "!important", "lit*star", "litXstar", "5z",    "az",
+        "Bu",     "-u",      "bu",    "axxb",       "ax/yb",    "  #lead",  "tab\t", "tab",
+        "]x",     "bx",      "-m",    "am",         "bm",       "]q",       "wq",    "open[",
+        "back\\", "back",    "ak",    "cat",        "cbt",      "c/t",      "rar",   "s[1]",
+        "s1",     "dxx/f/e", "d/e",   "mzn/o",      "mz/n/o",   "qz/w/r"};
+    for (const auto& f : files)
+        writeFile(repo / f, "x");
+    std::vector<std::string> args = {"check-ignore", "--no-index", "--"};
+    args.insert(args.end(), files.begin(), files.end());
+    const auto theirs = veltrin::testing::runProcess(repo, "git", args);
+    const auto ours = run(checkIgnoreCommand, repo, {args.begin() + 2, args.end()});
+    EXPECT_EQ(ours.out, theirs.out);
+}
+
 TEST_F(IndexCommands, CheckAttrAgreesWithGit) {
     writeFile(repo / ".gitattributes",
               "*.txt text\n*.sh text eol=lf\n*.bin binary\ndocs/*.md text\n*.md -text crlf\n"
