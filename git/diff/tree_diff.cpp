@@ -102,7 +102,8 @@ private:
             if (oldEntry->id == newEntry->id && oldEntry->mode == newEntry->mode)
                 return;
             out_.push_back(
-                {oldEntry->mode == newEntry->mode ? ChangeKind::modified : ChangeKind::typeChanged,
+                {changesEntryKind(oldEntry->mode, newEntry->mode) ? ChangeKind::typeChanged
+                                                                  : ChangeKind::modified,
                  path, path, oldEntry->mode, newEntry->mode, oldEntry->id, newEntry->id});
         } else {
             expand(*oldEntry, path, ChangeKind::deleted);

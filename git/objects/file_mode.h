@@ -15,6 +15,10 @@ std::uint32_t modeNumeric(FileMode mode);
 // Accepts the canonical texts and "100664", "040000"; FormatError
 // "unknown tree entry mode \"<text>\"" otherwise.
 FileMode parseFileMode(std::string_view text);
+// Whether going from `a` to `b` changes the kind of entry (file, link,
+// submodule, folder): a type change, where a change of the executable bit
+// alone is a modification.
+bool changesEntryKind(FileMode a, FileMode b);
 // The mode for an index/stat mode number (e.g. 0100644), if it is one of ours.
 bool fileModeFromNumeric(std::uint32_t numeric, FileMode& mode);
 

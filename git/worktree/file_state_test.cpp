@@ -9,9 +9,9 @@ namespace {
 TEST(FileState, Severity) {
     // Least to most severe.
     const FileState states[] = {
-        FileState::clean,   FileState::ignored, FileState::untracked,
-        FileState::typechange, FileState::renamed, FileState::added,
-        FileState::deleted, FileState::modified, FileState::conflicted,
+        FileState::clean,      FileState::ignored,  FileState::untracked,
+        FileState::typechange, FileState::renamed,  FileState::added,
+        FileState::deleted,    FileState::modified, FileState::conflicted,
     };
     for (std::size_t i = 1; i < std::size(states); ++i) {
         EXPECT_EQ(moreSevere(states[i - 1], states[i]), states[i]);

@@ -162,6 +162,7 @@ void stage(Repository& repository, std::string_view path) {
             std::rethrow_exception(file.error);
     }
 
+    const bool fileMode = repository.config().boolean("core.filemode").value_or(true);
     std::vector<IndexEntry> added;
     for (std::size_t i = 0, k = 0; i < paths.size(); ++i) {
         if (!isStaged(i))
@@ -174,8 +175,13 @@ void stage(Repository& repository, std::string_view path) {
             // it points at may be a private file outside the work tree.
             entry.mode = 0120000;
         } else {
+            // The executable bit is the file's where it counts
+            // (core.fileMode), else the one recorded before.
             const auto old = ordinary.find(paths[i]);
-            entry.mode = old != ordinary.end() && old->second->mode == 0100755 ? 0100755 : 0100644;
+            const bool executable = fileMode
+                                        ? stats[i].executable
+                                        : old != ordinary.end() && old->second->mode == 0100755;
+            entry.mode = executable ? 0100755 : 0100644;
             entry.ctimeSeconds = entry.mtimeSeconds = std::uint32_t(stats[i].mtimeSeconds);
             entry.size = std::uint32_t(stats[i].size);
         }

@@ -181,12 +181,13 @@ void flatten(const Repository& repository, const Tree& tree, const std::string& 
 // nothing when they agree.
 // FormatError for an index mode that no tree entry can have.
 std::optional<ChangeKind> stagedChange(const FlatEntry& head, const IndexEntry& entry) {
-    if (entry.id != head.id)
-        return ChangeKind::modified;
     char octal[16];
     std::snprintf(octal, sizeof octal, "%o", unsigned(entry.mode));
-    if (modeText(head.mode) != modeText(parseFileMode(octal)))
+    const FileMode mode = parseFileMode(octal);
+    if (changesEntryKind(head.mode, mode))
         return ChangeKind::typeChanged;
+    if (entry.id != head.id || mode != head.mode)
+        return ChangeKind::modified;
     return std::nullopt;
 }
 
@@ -254,16 +255,31 @@ void compareHeadWithIndex(const Repository& repository, const IndexSides& sides,
 
 // What the metadata alone says of an entry; `content` leaves it to the
 // hash of the file.
-enum class Check : char { clean, deleted, added, submodule, content };
+enum class Check : char { clean, deleted, added, typeChanged, modeChanged, submodule, content };
+
+// How work-tree files are compared with index entries: whether the
+// executable bit counts (core.fileMode) and whether links are links
+// (core.symlinks; without them a link is checked out as a file of its
+// target's text).
+struct ModeRules {
+    bool fileMode = true;
+    bool symlinks = true;
+};
 
 Check checkByMetadata(const IndexEntry& entry, const PathStat& st,
-                      const std::optional<std::int64_t>& indexWrittenAt) {
+                      const std::optional<std::int64_t>& indexWrittenAt, const ModeRules& modes) {
     if (entry.mode == 0160000 && st.kind == PathKind::directory)
         return entry.intentToAdd ? Check::clean : Check::submodule;
     if (st.kind != PathKind::regular && st.kind != PathKind::link)
         return Check::deleted;
     if (entry.intentToAdd)
         return Check::added;
+    const bool indexedLink = (entry.mode & 0170000) == 0120000;
+    if (modes.symlinks && indexedLink != (st.kind == PathKind::link))
+        return Check::typeChanged;
+    if (modes.fileMode && !indexedLink && st.kind == PathKind::regular &&
+        ((entry.mode & 0100) != 0) != st.executable)
+        return Check::modeChanged;
     // A record written in the index file's own second may predate a change
     // made later in that second: only the content can tell.
     const bool racy = indexWrittenAt && std::int64_t(entry.mtimeSeconds) >= *indexWrittenAt;
@@ -280,12 +296,16 @@ void compareIndexWithWorkTree(Repository& repository, const std::string& top,
                               const IndexSides& sides,
                               const std::optional<std::int64_t>& indexWrittenAt, int depth,
                               Changes& changes) {
+    const auto& config = repository.config();
+    const ModeRules modes{config.boolean("core.filemode").value_or(true),
+                          config.boolean("core.symlinks").value_or(true)};
     std::vector<const IndexEntry*> candidates;
     std::vector<std::string_view> relativePaths;
     candidates.reserve(sides.ordinary.size());
     relativePaths.reserve(sides.ordinary.size());
     for (const IndexEntry* entry : sides.ordinary) {
-        if (entry->skipWorktree || sides.isConflicted(entry->path))
+        // Assume-unchanged entries are trusted, as git does.
+        if (entry->skipWorktree || entry->assumeValid || sides.isConflicted(entry->path))
             continue;
         candidates.push_back(entry);
         relativePaths.push_back(entry->path);
@@ -295,7 +315,7 @@ void compareIndexWithWorkTree(Repository& repository, const std::string& top,
     std::vector<Check> checks(candidates.size());
     std::vector<FileToHash> toHash;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
-        checks[i] = checkByMetadata(*candidates[i], stats[i], indexWrittenAt);
+        checks[i] = checkByMetadata(*candidates[i], stats[i], indexWrittenAt, modes);
         if (checks[i] == Check::content)
             toHash.push_back({candidates[i]->path, stats[i], candidates[i]->id});
     }
@@ -323,6 +343,12 @@ void compareIndexWithWorkTree(Repository& repository, const std::string& top,
                 break;
             case Check::added:
                 change = ChangeKind::added;
+                break;
+            case Check::typeChanged:
+                change = ChangeKind::typeChanged;
+                break;
+            case Check::modeChanged:
+                change = ChangeKind::modified;
                 break;
             case Check::submodule:
                 if (submoduleDiffers(top + "/" + entry.path, entry.id, depth))
@@ -399,11 +425,18 @@ RepositoryStatus computeStatus(Repository& repository, bool includeUntracked, in
                 thread.join();
         }
     } joinOnExit{walker};
-    if (includeUntracked) {
+    // status.showUntrackedFiles: "no" lists nothing (a home folder kept
+    // in a repository is never walked), "all" every file.
+    const auto shown = repository.config().get("status.showuntrackedfiles");
+    const bool none =
+        shown && (*shown == "no" || *shown == "false" || *shown == "off" || *shown == "0");
+    const auto listing =
+        shown && *shown == "all" ? UntrackedListing::everyFile : UntrackedListing::folders;
+    if (includeUntracked && !none) {
         rules = loadIgnoreRules(*repository.workTree(), repository.gitDir(), repository.config());
         walker = std::thread([&] {
             try {
-                untracked = untrackedPaths(top, snapshot.index, *rules);
+                untracked = untrackedPaths(top, snapshot.index, *rules, listing);
             } catch (...) {
                 walkError = std::current_exception();
             }

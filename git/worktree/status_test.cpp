@@ -123,9 +123,29 @@ TEST(Status, MatchesGitPorcelain) {
              base(d);
              fs::remove(d / "a.txt");
              writeFile(d / "a.txt/inner", "x\n");
-         },
-         " D a.txt\n?? a.txt/\n",
-         "the walk reports a new folder by its content; git hides it behind the deleted file"},
+         }},
+        {"file replaced by a folder, every untracked file listed",
+         [](const fs::path& d) {
+             base(d);
+             git(d, {"config", "status.showUntrackedFiles", "all"});
+             fs::remove(d / "a.txt");
+             writeFile(d / "a.txt/inner", "x\n");
+             writeFile(d / "new/deep/n.txt", "n\n");
+         }},
+        {"untracked files not shown",
+         [](const fs::path& d) {
+             base(d);
+             git(d, {"config", "status.showUntrackedFiles", "no"});
+             writeFile(d / "new/deep/n.txt", "n\n");
+             writeFile(d / "u.txt", "u\n");
+             writeFile(d / "src/b.txt", "changed\n");
+         }},
+        {"assume-unchanged entry changed on disk",
+         [](const fs::path& d) {
+             base(d);
+             git(d, {"update-index", "--assume-unchanged", "a.txt"});
+             writeFile(d / "a.txt", "changed and longer\n");
+         }},
         {"staged new file",
          [](const fs::path& d) {
              base(d);
@@ -137,8 +157,15 @@ TEST(Status, MatchesGitPorcelain) {
              base(d);
              fs::remove(d / "a.txt");
              fs::create_symlink("src/b.txt", d / "a.txt");
-         },
-         " M a.txt\n", "the work-tree comparison hashes content; a kind change reads as modified"},
+         }},
+        {"typechange link to file in the work tree",
+         [](const fs::path& d) {
+             base(d);
+             fs::create_symlink("a.txt", d / "link");
+             commitAll(d, "link");
+             fs::remove(d / "link");
+             writeFile(d / "link", "a.txt");
+         }},
         {"unchanged link",
          [](const fs::path& d) {
              base(d);
@@ -152,21 +179,24 @@ TEST(Status, MatchesGitPorcelain) {
              fs::remove(d / "a.txt");
              fs::create_symlink("src/b.txt", d / "a.txt");
              git(d, {"add", "a.txt"});
-         },
-         "M  a.txt\n", "ids are compared before modes, so new content with a new kind is M"},
+         }},
         {"executable bit staged",
          [](const fs::path& d) {
              base(d);
              fs::permissions(d / "a.txt", fs::perms::owner_exec, fs::perm_options::add);
              git(d, {"add", "a.txt"});
-         },
-         "T  a.txt\n", "a mode-only change is a type change"},
+         }},
         {"executable bit in the work tree",
          [](const fs::path& d) {
              base(d);
              fs::permissions(d / "a.txt", fs::perms::owner_exec, fs::perm_options::add);
-         },
-         "", "the work-tree comparison looks at time, size and content, not at modes"},
+         }},
+        {"executable bit in the work tree, file modes not trusted",
+         [](const fs::path& d) {
+             base(d);
+             git(d, {"config", "core.fileMode", "false"});
+             fs::permissions(d / "a.txt", fs::perms::owner_exec, fs::perm_options::add);
+         }},
         {"CRLF under core.autocrlf",
          [](const fs::path& d) {
              base(d);

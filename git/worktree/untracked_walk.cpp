@@ -38,8 +38,10 @@ public:
     // subfolders opened by path, which bounds the open folders.
     static constexpr int kOpenFolderDepth = 64;
 
-    Walker(std::string top, const std::vector<TrackedPath>& tracked)
-        : top_(std::move(top)), tracked_(tracked) {}
+    Walker(std::string top, const std::vector<TrackedPath>& tracked, UntrackedListing listing)
+        : top_(std::move(top)),
+          tracked_(tracked),
+          everyFile_(listing == UntrackedListing::everyFile) {}
 
     // Appends the untracked paths of the work tree to `out`.
     void walkTop(const IgnoreRules& rules, std::vector<std::string>& out) {
@@ -109,11 +111,13 @@ private:
                 }
                 continue;
             }
-            // A submodule's folder: its content is its own.
+            // A submodule's folder: its content is its own. A folder where
+            // a file is tracked shows as that file's deletion; what it
+            // holds is listed only file by file, as git does.
             bool submodule = false;
             for (std::size_t i = at; sameName(i) && !submodule; ++i)
                 submodule = tracked_[i].gitlink;
-            if (submodule)
+            if (submodule || (sameName(at) && !everyFile_))
                 continue;
             path.resize(prefix);
             path += entry.name;
@@ -140,7 +144,7 @@ private:
             // reported as a whole (the latter only when it holds something
             // untracked); other folders are walked into.
             bool report;
-            if (below < belowEnd) {
+            if (below < belowEnd || everyFile_) {
                 const auto before = out.size();
                 report = walk(subdirectory, childParent, childName, below, belowEnd, *active, out,
                               firstOnly, depth + 1);
@@ -176,16 +180,17 @@ private:
 
     std::string top_;
     const std::vector<TrackedPath>& tracked_;
+    bool everyFile_;
     std::vector<char> buffer_;  // listing blocks, reused folder after folder
 };
 
 }  // namespace
 
 std::vector<std::string> untrackedPaths(const std::string& top, const GitIndex& index,
-                                        const IgnoreRules& rules) {
+                                        const IgnoreRules& rules, UntrackedListing listing) {
     const auto tracked = trackedPathsOf(index);
     std::vector<std::string> out;
-    Walker(top, tracked).walkTop(rules, out);
+    Walker(top, tracked, listing).walkTop(rules, out);
     return out;
 }
 

@@ -20,9 +20,10 @@ PathStat fromStat(const struct stat& st) {
     PathStat out;
     out.mtimeSeconds = st.st_mtim.tv_sec;
     out.size = static_cast<std::uint64_t>(st.st_size);
-    if (S_ISREG(st.st_mode))
+    if (S_ISREG(st.st_mode)) {
         out.kind = PathKind::regular;
-    else if (S_ISLNK(st.st_mode))
+        out.executable = st.st_mode & S_IXUSR;
+    } else if (S_ISLNK(st.st_mode))
         out.kind = PathKind::link;
     else if (S_ISDIR(st.st_mode))
         out.kind = PathKind::directory;

@@ -24,6 +24,7 @@ struct PathStat {
     PathKind kind = PathKind::missing;
     std::int64_t mtimeSeconds = 0;
     std::uint64_t size = 0;
+    bool executable = false;  // a regular file the owner may execute
 };
 
 // Throws the GitFsException for the system error `error` at `path`.
