@@ -16,6 +16,7 @@
 #include "git/refs/reflog.h"
 #include "git/repository/history.h"
 #include "git/repository/repository.h"
+#include "regex/regex.h"
 
 namespace veltrin {
 namespace {
@@ -66,6 +67,13 @@ std::optional<Peeled> peelIfPresent(const Repository& repository, const ObjectId
 
 std::optional<ObjectId> peelTo(const Repository& repository, const ObjectId& id,
                                std::string_view type) {
+    // These two name the object itself, before any tag is followed.
+    if (type == "object" || type == "tag") {
+        const auto info = repository.objects().readInfo(id);
+        if (!info || (type == "tag" && info->kind != ObjectKind::tag))
+            return std::nullopt;
+        return id;
+    }
     auto peeled = peelIfPresent(repository, id);
     if (!peeled)
         return std::nullopt;
@@ -90,21 +98,38 @@ std::optional<Commit> commitAt(const Repository& repository, const ObjectId& id)
     return std::nullopt;
 }
 
-std::optional<ObjectId> resolveAbbreviation(const Repository& repository, std::string_view hex) {
-    std::optional<ObjectId> found;
+// What the rest of an expression needs of the object a name stands for;
+// an abbreviation that several objects share names the one that fits.
+enum class Need { anything, commit, tree };
+
+bool fits(const Repository& repository, const ObjectId& id, Need need) {
+    if (need == Need::anything)
+        return true;
+    const auto kind = peelToId(repository, id).second;
+    return kind == ObjectKind::commit || (need == Need::tree && kind == ObjectKind::tree);
+}
+
+std::optional<ObjectId> resolveAbbreviation(const Repository& repository, std::string_view hex,
+                                            Need need) {
+    std::vector<ObjectId> found;
     std::string buffer(ObjectId::kHexSize, '0');
     for (auto seq = repository.objects().listAll(); auto id = seq.next();) {
         id->writeHex(buffer.data());
-        if (buffer.compare(0, hex.size(), hex) != 0)
-            continue;
-        if (found && *found != *id)
-            return std::nullopt;
-        found = *id;
+        if (buffer.compare(0, hex.size(), hex) == 0 &&
+            std::find(found.begin(), found.end(), *id) == found.end())
+            found.push_back(*id);
     }
-    return found;
+    if (found.size() > 1)
+        std::erase_if(found, [&](const ObjectId& id) { return !fits(repository, id, need); });
+    if (found.size() != 1)
+        return std::nullopt;
+    return found.front();
 }
 
-std::optional<ObjectId> resolveName(const Repository& repository, std::string_view name) {
+std::optional<ObjectId> resolveName(const Repository& repository, std::string_view name,
+                                    Need need = Need::anything) {
+    if (name == "@")
+        return headId(repository);
     const std::string text(name);
     for (const std::string& candidate :
          {text, "refs/" + text, "refs/heads/" + text, "refs/tags/" + text, "refs/remotes/" + text,
@@ -121,18 +146,103 @@ std::optional<ObjectId> resolveName(const Repository& repository, std::string_vi
         if (!isDigit(c) && !(c >= 'a' && c <= 'f'))
             return std::nullopt;
     }
-    if (lower.size() == ObjectId::kHexSize) {
-        const auto id = ObjectId::fromHex(lower);
-        if (repository.objects().contains(id))
-            return id;
+    // A full id names itself, whether or not the object is here.
+    if (lower.size() == ObjectId::kHexSize)
+        return ObjectId::fromHex(lower);
+    return resolveAbbreviation(repository, lower, need);
+}
+
+// The commits reachable from `starts`, newest committer time first (ties:
+// smaller id), the first whose message matches the regular expression
+// `pattern`; "!-" before it asks for the first that does not match, "!!"
+// stands for a literal "!", and any other "!" names nothing.
+std::optional<ObjectId> searchMessages(const Repository& repository,
+                                       const std::vector<ObjectId>& starts,
+                                       std::string_view pattern) {
+    bool negated = false;
+    if (pattern.starts_with("!-")) {
+        negated = true;
+        pattern.remove_prefix(2);
+    } else if (pattern.starts_with("!!")) {
+        pattern.remove_prefix(1);
+    } else if (pattern.starts_with("!")) {
         return std::nullopt;
     }
-    return resolveAbbreviation(repository, lower);
+    if (pattern.empty())
+        return std::nullopt;
+    std::optional<Regex> regex;
+    try {
+        regex.emplace(pattern);
+    } catch (const RegexError&) {
+        return std::nullopt;
+    }
+    struct Queued {
+        std::int64_t time;
+        ObjectId id;
+        Commit commit;
+    };
+    auto later = [](const Queued& a, const Queued& b) {
+        if (a.time != b.time)
+            return a.time < b.time;
+        return a.id > b.id;
+    };
+    std::priority_queue<Queued, std::vector<Queued>, decltype(later)> queue(later);
+    std::unordered_set<ObjectId> seen;
+    auto enqueue = [&](const ObjectId& id) {
+        if (!seen.insert(id).second || !repository.objects().contains(id))
+            return;
+        auto peeled = peelWithId(repository, id);
+        if (auto* commit = dynamic_cast<Commit*>(peeled.object.get())) {
+            if (peeled.id != id && !seen.insert(peeled.id).second)
+                return;
+            queue.push({commit->committer.seconds, peeled.id, std::move(*commit)});
+        }
+    };
+    for (const auto& start : starts)
+        enqueue(start);
+    RegexMatch match;
+    while (!queue.empty()) {
+        Queued top = queue.top();
+        queue.pop();
+        bool matches;
+        try {
+            matches = regex->search(decodeUtf8Lossy(top.commit.message), 0, match);
+        } catch (const RegexError&) {
+            matches = false;
+        }
+        if (matches != negated)
+            return top.id;
+        for (const auto& parent : top.commit.parents)
+            enqueue(parent);
+    }
+    return std::nullopt;
+}
+
+// ":/<pattern>": searched from HEAD and every reference.
+std::optional<ObjectId> resolveByMessage(const Repository& repository, std::string_view pattern) {
+    std::vector<ObjectId> starts;
+    if (const auto head = headId(repository))
+        starts.push_back(*head);
+    for (const auto& ref : repository.refs().list())
+        if (const auto* id = ref.id())
+            starts.push_back(*id);
+    return searchMessages(repository, starts, pattern);
 }
 
 std::optional<ObjectId> applySuffixes(const Repository& repository, ObjectId id,
                                       std::string_view rest) {
     while (!rest.empty()) {
+        if (rest.starts_with("^{/")) {
+            const auto close = rest.find('}', 3);
+            if (close == std::string_view::npos)
+                return std::nullopt;
+            auto found = searchMessages(repository, {id}, rest.substr(3, close - 3));
+            if (!found)
+                return std::nullopt;
+            id = *found;
+            rest.remove_prefix(close + 1);
+            continue;
+        }
         if (rest.size() >= 2 && rest[0] == '^' && rest[1] == '{') {
             std::size_t end = 2;
             while (end < rest.size() && isWordChar(rest[end]))
@@ -268,59 +378,25 @@ std::optional<ObjectId> resolveInIndex(const Repository& repository, std::string
 
 std::optional<ObjectId> resolveInside(const Repository& repository, std::string_view rev,
                                       std::string_view path) {
-    const auto id = resolveRevision(repository, rev);
-    if (!id)
+    const auto id = rev.find_first_of("^~@:") == std::string_view::npos
+                        ? resolveName(repository, rev, Need::tree)
+                        : resolveRevision(repository, rev);
+    if (!id || !repository.objects().contains(*id))
         return std::nullopt;
     const auto tree = treeOfObject(repository, *id);
     if (!tree)
         return std::nullopt;
+    // Paths are read from the top of the work tree, where "./" stands.
+    if (path == ".")
+        path = {};
+    else if (path.starts_with("./"))
+        path.remove_prefix(2);
     if (path.empty())
         return tree->id();
+    if (path.find("//") != std::string_view::npos || path.starts_with("/"))
+        return std::nullopt;
     if (auto entry = lookupInTree(repository, *tree, path))
         return entry->id;
-    return std::nullopt;
-}
-
-// History from HEAD, newest committer time first (ties: smaller id), the
-// first commit whose message contains `text`.
-std::optional<ObjectId> resolveByMessage(const Repository& repository, std::string_view text) {
-    if (text.empty())
-        return std::nullopt;
-    const auto head = headId(repository);
-    if (!head)
-        return std::nullopt;
-    struct Queued {
-        std::int64_t time;
-        ObjectId id;
-        Commit commit;
-    };
-    auto later = [](const Queued& a, const Queued& b) {
-        if (a.time != b.time)
-            return a.time < b.time;
-        return a.id > b.id;
-    };
-    std::priority_queue<Queued, std::vector<Queued>, decltype(later)> queue(later);
-    std::unordered_set<ObjectId> seen{*head};
-    {
-        auto peeled = peelWithId(repository, *head);
-        if (auto* commit = dynamic_cast<Commit*>(peeled.object.get()))
-            queue.push({commit->committer.seconds, peeled.id, std::move(*commit)});
-    }
-    while (!queue.empty()) {
-        Queued top = queue.top();
-        queue.pop();
-        if (decodeUtf8Lossy(top.commit.message).find(text) != std::string::npos)
-            return top.id;
-        for (const auto& parent : top.commit.parents) {
-            if (!seen.insert(parent).second)
-                continue;
-            if (!repository.objects().contains(parent))
-                continue;
-            auto commit = repository.objects().readTyped<Commit>(parent);
-            const auto time = commit.committer.seconds;
-            queue.push({time, parent, std::move(commit)});
-        }
-    }
     return std::nullopt;
 }
 
@@ -358,7 +434,13 @@ std::optional<ObjectId> resolveRevision(const Repository& repository, std::strin
     const auto cut = expression.find_first_of("^~");
     if (cut == std::string_view::npos)
         return resolveName(repository, expression);
-    const auto start = resolveName(repository, expression.substr(0, cut));
+    const auto suffixes = expression.substr(cut);
+    const Need need = suffixes.starts_with("^{tree}")     ? Need::tree
+                      : suffixes.starts_with("^{object}") ? Need::anything
+                      : suffixes.starts_with("^{tag}")    ? Need::anything
+                      : suffixes.starts_with("^{blob}")   ? Need::anything
+                                                          : Need::commit;
+    const auto start = resolveName(repository, expression.substr(0, cut), need);
     if (!start)
         return std::nullopt;
     return applySuffixes(repository, *start, expression.substr(cut));
@@ -439,7 +521,7 @@ std::optional<TreeEntry> lookupInTree(const Repository& repository, const Tree& 
 std::optional<TreeEntry> fileEntryAt(const Repository& repository, std::string_view path,
                                      std::string_view revision) {
     const auto id = resolveRevision(repository, revision);
-    if (!id)
+    if (!id || !repository.objects().contains(*id))
         return std::nullopt;
     const auto tree = treeOfObject(repository, *id);
     if (!tree)

@@ -4,17 +4,23 @@
 //
 // Accepted forms, decided in this order:
 //   ""                  nothing
-//   ":/<text>"          newest commit (history order from HEAD) whose
-//                       message contains <text>
-//   "<rev>:<path>"      entry at <path> in the tree of <rev>; an empty <rev>
-//                       looks in the index (":<n>:<path>" picks stage n)
+//   ":/<regex>"         newest commit (history order from HEAD and every
+//                       reference) whose message matches <regex>; "!-"
+//                       first: the newest that does not match
+//   "<rev>:<path>"      entry at <path> in the tree of <rev> ("./" is the
+//                       top; "//" names nothing); an empty <rev> looks in
+//                       the index (":<n>:<path>" picks stage n)
 //   "@{-<n>}"           the place left by the n-th latest checkout
 //   "<name>@{<n>}"      the n-th newest reflog entry of <name> (HEAD when empty)
-//   "<name>"            a reference (tried as itself, then under refs/,
-//                       refs/heads/, refs/tags/, refs/remotes/, and as
-//                       refs/remotes/<name>/HEAD) or 4..40 hex digits naming
-//                       exactly one object
-//   "<name><suffixes>"  "^{<type>}", "^<n>", "~<n>" applied left to right
+//   "<name>"            "@" for HEAD, a reference (tried as itself, then
+//                       under refs/, refs/heads/, refs/tags/, refs/remotes/,
+//                       and as refs/remotes/<name>/HEAD), 40 hex digits
+//                       (the id, present or not), or 4..39 naming exactly
+//                       one object — or one that fits what the suffixes or
+//                       a ":<path>" need (a commit, a tree)
+//   "<name><suffixes>"  "^{<type>}" ("tag" and "object" before any tag is
+//                       followed), "^{/<regex>}", "^<n>", "~<n>", applied
+//                       left to right
 //
 // An expression that names nothing answers nothing; only damaged data
 // (objects that cannot be read or parsed, malformed reference files)

@@ -83,6 +83,17 @@ protected:
                 break;
             }
         }
+        // A blob whose id begins as HEAD's does: the short id is ambiguous
+        // until an expression needs a commit or a tree.
+        const auto headHex = gitLine(dir, {"rev-parse", "HEAD"});
+        for (int i = 0;; ++i) {
+            const auto content = "shadow " + std::to_string(i) + "\n";
+            if (hashObject(ObjectKind::blob, content).hex().compare(0, 4, headHex, 0, 4) == 0) {
+                git(dir, {"hash-object", "-w", "--stdin"}, content);
+                shadowed_ = headHex.substr(0, 4);
+                break;
+            }
+        }
         // Conflict stages for one path, written straight into the index.
         const auto base = gitLine(dir, {"hash-object", "-w", "--stdin"}, "base\n");
         const auto ours = gitLine(dir, {"hash-object", "-w", "--stdin"}, "ours\n");
@@ -101,10 +112,12 @@ protected:
 
     static testing::TempDir* temp_;
     static std::string ambiguous_;
+    static std::string shadowed_;
 };
 
 testing::TempDir* RevisionFixture::temp_ = nullptr;
 std::string RevisionFixture::ambiguous_;
+std::string RevisionFixture::shadowed_;
 
 TEST_F(RevisionFixture, AgreesWithGitRevParse) {
     auto repo = open();
@@ -182,6 +195,33 @@ TEST_F(RevisionFixture, AgreesWithGitRevParse) {
                                            head.substr(0, 4),
                                            head,
                                            ambiguous_,
+                                           ambiguous_ + "^{commit}",
+                                           shadowed_,
+                                           shadowed_ + "^{commit}",
+                                           shadowed_ + "~1",
+                                           shadowed_ + "^{tree}",
+                                           shadowed_ + ":a.txt",
+                                           std::string(40, '1'),
+                                           "@",
+                                           "@~1",
+                                           "@~1^2",
+                                           "@^{tree}",
+                                           "v1^{tag}",
+                                           "v1-outer^{tag}",
+                                           "v1^{object}",
+                                           "HEAD^{tag}",
+                                           "HEAD:a.txt^{object}",
+                                           "HEAD^{/fix}",
+                                           "HEAD^{/^main}",
+                                           "HEAD~1^2^{/work}",
+                                           "HEAD^{/no such}",
+                                           ":/^side",
+                                           ":/ty.o",
+                                           ":/!-merge",
+                                           ":/!!x",
+                                           "HEAD:./a.txt",
+                                           "HEAD:./src/main.c",
+                                           "HEAD:src//main.c",
                                            "main^!",
                                            "HEAD^-1",
                                            "",
@@ -213,11 +253,8 @@ TEST_F(RevisionFixture, DiffersFromGitOnPurpose) {
         {"main", "refs/heads/main", "a branch is tried before a tag of the same name"},
         {"@{-2}", "refs/heads/main", "the place left is named by the same name order"},
         {"@{1}", "HEAD@{1}", "an empty name reads HEAD's reflog, not the current branch's"},
-        {"v1^{tag}", std::nullopt, "tags are peeled before the kind is compared"},
-        {"v1-outer^{tag}", std::nullopt, "tags are peeled before the kind is compared"},
         {"HEAD@{1}~1", std::nullopt, "suffixes apply to plain names only"},
         {":/", std::nullopt, "an empty message search names nothing"},
-        {std::string(40, '1'), std::nullopt, "a full id must be in the store"},
         {upper, "HEAD", "upper-case digits are accepted as an abbreviation"},
     };
     for (const auto& c : cases) {
@@ -230,7 +267,8 @@ TEST_F(RevisionFixture, DiffersFromGitOnPurpose) {
 
 TEST_F(RevisionFixture, ReadsFilesAndWalksTrees) {
     auto repo = open();
-    EXPECT_EQ(readFileAt(repo, "src/main.c", "HEAD"), std::optional<Bytes>("add main and fix typo\n"));
+    EXPECT_EQ(readFileAt(repo, "src/main.c", "HEAD"),
+              std::optional<Bytes>("add main and fix typo\n"));
     EXPECT_EQ(readFileAt(repo, "src//main.c/", "v1-outer"),
               std::optional<Bytes>("add main and fix typo\n"));
     EXPECT_EQ(readFileAt(repo, "src", "HEAD"), std::nullopt);
@@ -266,7 +304,8 @@ TEST(RevisionHelpers, BranchNamesAndHeadPosition) {
     git(dir, {"branch", "topic"});
     git(dir, {"tag", "t1"});
     EXPECT_EQ(branchNamedIn(repo, "topic"), std::optional<std::string>("refs/heads/topic"));
-    EXPECT_EQ(branchNamedIn(repo, "refs/heads/topic"), std::optional<std::string>("refs/heads/topic"));
+    EXPECT_EQ(branchNamedIn(repo, "refs/heads/topic"),
+              std::optional<std::string>("refs/heads/topic"));
     EXPECT_EQ(branchNamedIn(repo, "t1"), std::nullopt);
     EXPECT_EQ(branchNamedIn(repo, "refs/tags/t1"), std::nullopt);
     EXPECT_EQ(branchNamedIn(repo, "nope"), std::nullopt);
