@@ -89,8 +89,9 @@ TEST_F(TreeDiffInterop, ModifiedTypeChangedAndDirectoryReplaced) {
     const auto before =
         treeOf({{"m", "1\n"}, {"exe", "run\n"}, {"d/one", "1\n"}, {"d/two", "2\n"}});
     const auto after = treeOf({{"m", "2\n"}, {"exe", "run\n"}, {"d", "now a file\n"}}, {"exe"});
-    // Sorted by path, the file "d" comes before what was below the folder.
-    EXPECT_EQ(diff(before, after), (Lines{"A  d", "D  d/one", "D  d/two", "T  exe", "M  m"}));
+    // Sorted by path, the file "d" comes before what was below the folder;
+    // an executable bit alone is a modification, as git diff-tree says.
+    EXPECT_EQ(diff(before, after), (Lines{"A  d", "D  d/one", "D  d/two", "M  exe", "M  m"}));
 }
 
 TEST_F(TreeDiffInterop, ExactAndSimilarRenames) {
