@@ -2,7 +2,7 @@
 #include <QApplication>
 
 #include "app/ui/shell/veltrin_app.h"
-#include "app/veltrin_state.h"
+#include "app/state/veltrin_state.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

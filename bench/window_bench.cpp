@@ -16,10 +16,10 @@
 
 #include <cstdio>
 
+#include "app/state/veltrin_state.h"
 #include "app/ui/shell/veltrin_app.h"
 #include "app/ui/vardel_view/contents_list.h"
 #include "app/ui/vardel_view/vardel_document_view.h"
-#include "app/veltrin_state.h"
 #include "tools/window-driver/window_driver.h"
 
 namespace {

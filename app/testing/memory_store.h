@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "app/repository_store.h"
+#include "app/state/repository_store.h"
 
 namespace veltrin::testing {
 

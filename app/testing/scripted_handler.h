@@ -22,8 +22,8 @@
 #include <semaphore>
 #include <string>
 
-#include "app/completion.h"
-#include "app/request_handler.h"
+#include "app/worker/completion.h"
+#include "app/worker/request_handler.h"
 
 namespace veltrin::testing {
 

@@ -22,7 +22,7 @@
 #include "app/ui/common/veltrin_theme.h"
 #include "app/ui/detail_pane/hint_label.h"
 #include "app/ui/file_view/diff_view.h"
-#include "app/veltrin_state.h"
+#include "app/state/veltrin_state.h"
 
 namespace veltrin::ui {
 

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "app/history_records.h"
+#include "app/worker/history_records.h"
 
 class QLabel;
 class QListView;

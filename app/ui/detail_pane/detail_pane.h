@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include "app/veltrin_state.h"
+#include "app/state/veltrin_state.h"
 
 class QStackedWidget;
 

@@ -11,7 +11,7 @@
 #include "app/ui/common/monospace.h"
 #include "app/ui/common/text_labels.h"
 #include "app/ui/common/veltrin_theme.h"
-#include "app/veltrin_state.h"
+#include "app/state/veltrin_state.h"
 
 namespace veltrin::ui {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/history_records.h"
+#include "app/worker/history_records.h"
 
 class QListView;
 class QStackedWidget;

@@ -8,7 +8,7 @@
 
 #include <array>
 
-#include "app/browsing_records.h"
+#include "app/worker/browsing_records.h"
 
 class QLabel;
 

@@ -22,7 +22,7 @@
 #include "app/ui/detail_pane/revision_button.h"
 #include "app/ui/detail_pane/staging_lists.h"
 #include "app/ui/common/text_color.h"
-#include "app/veltrin_state.h"
+#include "app/state/veltrin_state.h"
 
 namespace veltrin::ui {
 

@@ -1,7 +1,7 @@
 #include "app/ui/detail_pane/revision_button.h"
 
 #include "app/ui/common/icons.h"
-#include "app/veltrin_state.h"
+#include "app/state/veltrin_state.h"
 
 namespace veltrin::ui {
 

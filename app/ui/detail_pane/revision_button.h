@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/browsing_records.h"
-#include "app/revision.h"
+#include "app/worker/browsing_records.h"
+#include "app/worker/revision.h"
 
 namespace veltrin {
 class VeltrinState;

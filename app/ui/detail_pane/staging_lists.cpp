@@ -15,7 +15,7 @@
 #include "app/ui/common/semantic_colors.h"
 #include "app/ui/common/text_labels.h"
 #include "app/ui/common/text_color.h"
-#include "app/veltrin_state.h"
+#include "app/state/veltrin_state.h"
 
 namespace veltrin::ui {
 

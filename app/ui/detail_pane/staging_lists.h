@@ -13,7 +13,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "app/browsing_records.h"
+#include "app/worker/browsing_records.h"
 
 class QLabel;
 class QPushButton;

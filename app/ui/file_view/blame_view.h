@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "app/history_records.h"
+#include "app/worker/history_records.h"
 
 class QLabel;
 class QStackedLayout;

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/history_records.h"
+#include "app/worker/history_records.h"
 #include "app/ui/file_view/diff_highlighter.h"
 #include "highlight/token.h"
 

@@ -13,7 +13,7 @@
 
 #include <optional>
 
-#include "app/history_records.h"
+#include "app/worker/history_records.h"
 
 class QLabel;
 class QStackedLayout;

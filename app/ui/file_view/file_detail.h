@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/veltrin_state.h"
+#include "app/state/veltrin_state.h"
 #include "vardel/document_source.h"
 
 class QButtonGroup;

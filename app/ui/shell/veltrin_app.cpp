@@ -10,7 +10,7 @@
 #include "app/ui/common/busy_indicator.h"
 #include "app/ui/common/veltrin_theme.h"
 #include "app/ui/shell/veltrin_page.h"
-#include "app/veltrin_state.h"
+#include "app/state/veltrin_state.h"
 
 namespace veltrin::ui {
 

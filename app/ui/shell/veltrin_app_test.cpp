@@ -12,7 +12,7 @@
 #include "app/ui/shell/veltrin_page.h"
 #include "app/ui/testing/ui_fixture.h"
 #include "app/ui/tree_pane/tree_pane.h"
-#include "app/veltrin_state.h"
+#include "app/state/veltrin_state.h"
 
 namespace veltrin::ui {
 namespace {

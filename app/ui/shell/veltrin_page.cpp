@@ -14,7 +14,7 @@
 #include "app/ui/detail_pane/detail_pane.h"
 #include "app/ui/tree_pane/theme_button.h"
 #include "app/ui/tree_pane/tree_pane.h"
-#include "app/veltrin_state.h"
+#include "app/state/veltrin_state.h"
 
 namespace veltrin::ui {
 

@@ -7,7 +7,7 @@
 
 #include "app/testing/memory_store.h"
 #include "app/ui/common/text_labels.h"
-#include "app/worker_transport.h"
+#include "app/worker/worker_transport.h"
 #include "git/testing/git_peer.h"
 
 namespace veltrin::testing {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/testing/event_loop.h"
-#include "app/veltrin_state.h"
+#include "app/state/veltrin_state.h"
 #include "git/testing/temp_dir.h"
 
 namespace veltrin::testing {

@@ -6,7 +6,7 @@
 
 #include <QFrame>
 
-#include "app/veltrin_state.h"
+#include "app/state/veltrin_state.h"
 
 class QLabel;
 class QPushButton;

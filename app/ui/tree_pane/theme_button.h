@@ -7,7 +7,7 @@
 
 #include <QToolButton>
 
-#include "app/veltrin_state.h"
+#include "app/state/veltrin_state.h"
 
 class QAction;
 class QMenu;

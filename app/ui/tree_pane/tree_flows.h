@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "app/veltrin_state.h"
+#include "app/state/veltrin_state.h"
 
 namespace veltrin::ui {
 

@@ -15,7 +15,7 @@
 
 #include "app/ui/tree_pane/tree_flows.h"
 #include "app/ui/tree_pane/tree_row_model.h"
-#include "app/veltrin_state.h"
+#include "app/state/veltrin_state.h"
 
 class QLabel;
 class QMenu;

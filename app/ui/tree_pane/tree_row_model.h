@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/veltrin_state.h"
+#include "app/state/veltrin_state.h"
 
 namespace veltrin::ui {
 

@@ -1,0 +1,150 @@
+// GitService: the facade through which the application state talks to the
+// worker. Each operation builds one request record, sends it through the
+// transport and answers the reply, typed; a failure on the worker reaches the
+// caller as GitWorkerException with the failure's text.
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <typeinfo>
+
+#include "app/worker/browsing_records.h"
+#include "app/worker/change_records.h"
+#include "app/worker/history_records.h"
+#include "app/worker/requests.h"
+#include "app/worker/worker_messages.h"
+#include "app/worker/worker_transport.h"
+
+namespace veltrin {
+
+// The optional arguments of GitService::_ask, named: beforePersist is given
+// the reply value before the caller gets it; onProgress receives the
+// request's progress lines.
+template <class Reply>
+struct AskOptions {
+    std::function<void(const Reply&)> beforePersist = {};
+    ProgressCallback onProgress = {};
+};
+
+template <>
+struct AskOptions<void> {
+    std::function<void()> beforePersist = {};
+    ProgressCallback onProgress = {};
+};
+
+namespace detail {
+
+// A reply value of a type the operation did not expect: a programming error
+// (std::logic_error).
+[[noreturn]] void unexpectedReply(const std::any& value, const std::type_info& expected);
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+// The reply value as a T. For std::optional<U>, no value is none and a U is
+// taken as present.
+template <class T>
+T replyAs(std::any value) {
+    if constexpr (IsOptional<T>::value) {
+        if (!value.has_value()) {
+            return std::nullopt;
+        }
+        if (auto* present = std::any_cast<typename T::value_type>(&value)) {
+            return std::move(*present);
+        }
+    }
+    if (auto* typed = std::any_cast<T>(&value)) {
+        return std::move(*typed);
+    }
+    unexpectedReply(value, typeid(T));
+}
+
+}  // namespace detail
+
+class GitService {
+public:
+    explicit GitService(std::unique_ptr<WorkerTransport> transport);
+
+    // Starts the worker; see WorkerTransport::start.
+    QCoro::Task<void> start() { return transport_->start(); }
+    // Stops the worker at once; operations still waiting never complete.
+    void dispose() { transport_->dispose(); }
+
+    // ---- Browsing (answered by BrowsingHandlers) ----
+    QCoro::Task<RepositorySummary> open(std::string path, std::string name);
+    // open() named by the last component of the normalized path.
+    QCoro::Task<RepositorySummary> inspect(std::string path);
+    QCoro::Task<void> refresh(std::string repository);
+    QCoro::Task<std::vector<EntryData>> directory(std::string repository, Revision revision,
+                                                  std::string directory);
+    QCoro::Task<FileContent> file(std::string repository, Revision revision, std::string path);
+    QCoro::Task<StagingArea> staging(std::string repository);
+    QCoro::Task<int> trackedCount(std::string repository, std::string path);
+
+    // ---- Changes (answered by ChangeHandlers) ----
+    QCoro::Task<EntryData> writeFile(
+        std::string repository, std::string path, std::string text,
+        std::optional<std::int64_t> expectedSize,
+        std::optional<std::chrono::system_clock::time_point> expectedModified);
+    QCoro::Task<EntryData> createEntry(std::string repository, std::string path, EntryKind kind);
+    QCoro::Task<RepositorySummary> initialise(std::string path, std::string name);
+    QCoro::Task<StagingArea> setStaged(std::string repository, std::string path, bool staged);
+    QCoro::Task<CommitData> commitStaged(std::string repository, std::string message);
+    // The rule added, or none when it was there already.
+    QCoro::Task<std::optional<std::string>> ignore(std::string repository, std::string path,
+                                                   bool directory, bool untrack);
+    QCoro::Task<std::vector<SettingValue>> settings(std::string repository,
+                                                    std::vector<std::string> keys);
+    // scope: 0 system, 1 global, 2 the repository's own file; a value of
+    // none or "" removes the key.
+    QCoro::Task<std::vector<SettingValue>> writeSetting(std::string repository, std::string key,
+                                                        std::optional<std::string> value,
+                                                        int scope);
+
+    // ---- History and blame (answered by HistoryHandlers) ----
+    // The 200 newest commits reachable from HEAD.
+    QCoro::Task<std::vector<CommitData>> history(std::string repository);
+    // `commit` is a revision expression (the views send a full id).
+    QCoro::Task<CommitDetails> commit(std::string repository, std::string commit);
+    QCoro::Task<FileDiff> commitDiff(std::string repository, std::string commit, std::string path);
+    QCoro::Task<FileDiff> fileDiff(std::string repository, std::string path);
+    QCoro::Task<BlameData> blame(std::string repository, Revision revision, std::string path);
+
+protected:
+    // Sends `request` and answers its reply as a Reply (void: a reply with no
+    // value). A reply of another type is a programming error
+    // (std::logic_error). GitWorkerException passes through unchanged.
+    template <class Reply>
+    QCoro::Task<Reply> _ask(GitRequest request, AskOptions<Reply> options = {});
+
+private:
+    std::unique_ptr<WorkerTransport> transport_;
+};
+
+template <class Reply>
+QCoro::Task<Reply> GitService::_ask(GitRequest request, AskOptions<Reply> options) {
+    std::any value = co_await transport_->send(std::move(request), std::move(options.onProgress));
+    if constexpr (std::is_void_v<Reply>) {
+        if (value.has_value()) {
+            detail::unexpectedReply(value, typeid(void));
+        }
+        if (options.beforePersist) {
+            options.beforePersist();
+        }
+    } else {
+        Reply reply = detail::replyAs<Reply>(std::move(value));
+        if (options.beforePersist) {
+            options.beforePersist(reply);
+        }
+        co_return reply;
+    }
+}
+
+}  // namespace veltrin
