@@ -8,6 +8,12 @@
 // selecting "big.vrdl" until its Document view is drawn, and choosing its
 // last section in the contents until the jump has ended and is drawn; then
 // the resident memory after those steps.
+//
+// window_bench --stage RUNS REPOSITORY FILE: the application-data folder
+// lists REPOSITORY, in which FILE is modified. Selects the repository, then
+// RUNS times stages FILE and times it until the staging list shows it staged
+// and is drawn, then unstages it again (not timed). Prints each time in
+// milliseconds.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,6 +21,8 @@
 #include <QCoro/QCoroTask>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "app/state/veltrin_state.h"
 #include "app/ui/shell/veltrin_app.h"
@@ -39,17 +47,64 @@ double residentMiB() {
     return -1;
 }
 
+// True when the staging area lists `file` as staged.
+bool showsStaged(const veltrin::VeltrinState& state, const std::string& file) {
+    if (!state.staging())
+        return false;
+    for (const auto& row : state.staging()->staged())
+        if (row.path == file)
+            return true;
+    return false;
+}
+
+int stageRuns(veltrin::ui::VeltrinApp& window, int runs, const std::string& repository,
+              const std::string& file) {
+    auto& state = window.state();
+    QCoro::waitFor(state.selectRepository(repository));
+    drawWindow(&window);
+    if (!state.staging()) {
+        std::fprintf(stderr, "no staging area: %s\n", state.error().value_or("").c_str());
+        return 1;
+    }
+    for (int run = 0; run < runs; ++run) {
+        // The views redraw on changed(): wait for the first one that finds
+        // the file staged.
+        bool redrawn = false;
+        const auto connection = QObject::connect(&state, &veltrin::VeltrinState::changed, [&] {
+            redrawn = redrawn || showsStaged(state, file);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        auto staging = state.setStaged(repository, file, true);
+        const bool shown = waitUntil([&] { return redrawn; });
+        QObject::disconnect(connection);
+        if (!shown) {
+            std::fprintf(stderr, "%s was not staged: %s\n", file.c_str(),
+                         state.error().value_or("").c_str());
+            return 1;
+        }
+        drawWindow(&window);
+        std::printf("stage one file  %8.1f ms\n", double(clock.nsecsElapsed()) / 1e6);
+        QCoro::waitFor(std::move(staging));
+        QCoro::waitFor(state.setStaged(repository, file, false));
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Veltrin");
     QApplication::setStyle("Fusion");
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: window_bench REPOSITORY...\n");
+    const bool staging = argc == 5 && std::string(argv[1]) == "--stage";
+    if (argc < 2 || (std::string(argv[1]) == "--stage" && !staging)) {
+        std::fprintf(stderr,
+                     "usage: window_bench REPOSITORY...\n"
+                     "       window_bench --stage RUNS REPOSITORY FILE\n");
         return 2;
     }
-    const std::string repository = argv[1];
+    const std::string repository = staging ? argv[3] : argv[1];
 
     QElapsedTimer clock;
     clock.start();
@@ -63,6 +118,8 @@ int main(int argc, char** argv) {
     }
     drawWindow(&window);
     const double startMs = double(clock.nsecsElapsed()) / 1e6;
+    if (staging)
+        return stageRuns(window, std::atoi(argv[2]), repository, argv[4]);
 
     auto& state = window.state();
     QCoro::waitFor(state.toggle(repository, ""));

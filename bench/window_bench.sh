@@ -3,12 +3,53 @@
 # saved repositories, a folder of 10 000 entries, a 1 MB source file, a
 # 1 MB Vardel document of 5 000 sections and a jump to its last section,
 # and the memory after. Runs it RUNS times (default 5) and prints each run.
+#
+#   bench/window_bench.sh --stage [--files N]
+#
+# instead times staging one modified file of a repository of N files
+# (default 100 000, built once with make-repo.py) until the staging list is
+# redrawn, RUNS times, beside `git status` on the same repository (hyperfine),
+# and prints the ratio of the medians.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 bench="${WINDOW_BENCH:-$root/build/release/bench/window_bench}"
 [ -x "$bench" ] || { echo "no window_bench at $bench (build the release preset)" >&2; exit 1; }
 work="${BENCH_DIR:-/tmp/veltrin-window-bench-2}"
+
+if [ "${1:-}" = "--stage" ]; then
+  files=100000
+  [ "${2:-}" = "--files" ] && files="$3"
+  make_repo="${MAKE_REPO:-$root/../shared/bench/make-repo.py}"
+  stage="${STAGE_BENCH_DIR:-/tmp/veltrin-stage-window-$files}"
+  repo="$stage/repo"
+  if [ ! -e "$stage/ready" ]; then
+    rm -rf "$stage" && mkdir -p "$stage"
+    echo "building $files files..." >&2
+    python3 "$make_repo" "$repo" --files "$files" --commits 1
+    git -C "$repo" config user.name Bench && git -C "$repo" config user.email bench@example.com
+    mkdir -p "$stage/data/Veltrin"
+    python3 -c 'import json,sys; print(json.dumps({"version":1,"repositories":[{"path":sys.argv[1]}]}))' \
+      "$repo" > "$stage/data/Veltrin/repositories.json"
+    touch "$stage/ready"
+  fi
+  file="$(git -C "$repo" ls-files | head -n 1)"
+  echo "changed line" >> "$repo/$file"
+  git -C "$repo" status --porcelain > /dev/null  # refreshes the index's stat data
+  echo "$(git -C "$repo" ls-files | wc -l) files; staging $file" >&2
+  XDG_DATA_HOME="$stage/data" QT_QPA_PLATFORM=offscreen "$bench" --stage "${RUNS:-5}" "$repo" "$file" \
+    | tee "$stage/window.txt"
+  hyperfine --warmup 1 --runs "${RUNS:-5}" --export-json "$stage/git.json" \
+    "git -C $repo status --porcelain" >&2
+  git -C "$repo" checkout -q -- "$file"
+  python3 - "$stage/window.txt" "$stage/git.json" <<'PY'
+import json, statistics, sys
+window = statistics.median(float(line.split()[-2]) for line in open(sys.argv[1]) if line.strip())
+git = statistics.median(json.load(open(sys.argv[2]))["results"][0]["times"]) * 1000
+print(f"stage one file until redrawn: {window:.1f} ms; git status: {git:.1f} ms; ratio {window / git:.2f}")
+PY
+  exit 0
+fi
 
 if [ ! -e "$work/ready" ]; then
   rm -rf "$work" && mkdir -p "$work"

@@ -1,17 +1,20 @@
-// VeltrinState: the one observable object the user interface draws from. It
-// holds the saved repository list, the summaries and listings the worker
-// sent, the chosen revisions, the selection and what was loaded for it,
-// unsaved edits, the last commit, the settings shown, the theme and the one
-// current error. Every user action is an operation here: it sends requests
-// through GitService, stores the replies and emits changed(); views redraw
-// on every changed() and never talk to the worker themselves.
+// VeltrinState: the one observable object the user interface draws from.
+// Its data lives in slices with one concern each: RepositoryTree (the saved
+// list, summaries, revisions, listings), SelectionDetail (the selection,
+// what was loaded for it, unsaved edits), StagingCommit (the staging area
+// and commits) and RepositorySettings (settings per repository, theme); the
+// one current error is shared. Every user action is an operation here: it
+// sends requests through GitService, stores the replies in its slices and
+// emits changed(); views redraw on every changed() and never talk to the
+// worker themselves.
 //
-// Error rule: an operation that talks to the worker catches
-// GitWorkerException only, stores its message in error() and leaves the
-// rest of the state as it was; any other failure goes on to the caller.
+// Error rule: a worker failure (GitWorkerException, caught by `guarded`
+// only) stores its text in error() and leaves the rest of the state as it
+// was; any other failure goes on to the caller.
 //
 // Lives on the user-interface thread. Operations are coroutines that may
-// interleave where they wait for the worker; the last write wins.
+// interleave where they wait for the worker; a reply is stored only if it
+// still answers the current selection or key it was asked for.
 #pragma once
 
 #include <QObject>
@@ -28,64 +31,15 @@
 #include <variant>
 #include <vector>
 
-#include "app/worker/browsing_records.h"
-#include "app/worker/change_records.h"
-#include "app/worker/git_service.h"
-#include "app/worker/history_records.h"
+#include "app/state/repository_settings.h"
 #include "app/state/repository_store.h"
+#include "app/state/repository_tree.h"
+#include "app/state/selection_detail.h"
+#include "app/state/staging_commit.h"
+#include "app/state/state_context.h"
+#include "app/worker/git_service.h"
 
 namespace veltrin {
-
-struct NothingSelected {
-    friend bool operator==(const NothingSelected&, const NothingSelected&) = default;
-};
-struct RepositorySelected {
-    std::string repository;
-    friend bool operator==(const RepositorySelected&, const RepositorySelected&) = default;
-};
-struct FileSelected {
-    std::string repository;
-    std::string file;
-    friend bool operator==(const FileSelected&, const FileSelected&) = default;
-};
-struct CommitSelected {
-    std::string repository;
-    std::string commit;
-    friend bool operator==(const CommitSelected&, const CommitSelected&) = default;
-};
-struct SubmoduleSelected {
-    std::string repository;
-    std::string submodule;
-    friend bool operator==(const SubmoduleSelected&, const SubmoduleSelected&) = default;
-};
-using Selection = std::variant<NothingSelected, RepositorySelected, FileSelected, CommitSelected,
-                               SubmoduleSelected>;
-
-// The repository a selection belongs to; nothing for NothingSelected.
-std::optional<std::string> repositoryOf(const Selection& selection);
-
-// One row of the tree pane.
-struct TreeRow {
-    int depth = 0;  // 0 for a repository, 1 for the top of its tree, +1 per level
-    std::string repository;
-    std::optional<EntryData> entry;            // none for a repository row
-    std::optional<RepositorySummary> summary;  // repository rows only
-    friend bool operator==(const TreeRow&, const TreeRow&) = default;
-};
-
-// One row of the tree as the state holds it, lent to a visitor for the
-// length of one call.
-struct TreeRowVisit {
-    int depth = 0;
-    const SavedRepository* saved = nullptr;      // the repository the row belongs to
-    const EntryData* entry = nullptr;            // null for a repository row
-    const RepositorySummary* summary = nullptr;  // repository rows; null until one arrived
-    bool expanded = false;                       // an open repository or directory
-};
-
-// How a saved repository shows before its first summary arrives: available,
-// under its saved name, with nothing else known.
-RepositorySummary summaryBeforeLoading(const SavedRepository& saved);
 
 class VeltrinState : public QObject {
     Q_OBJECT
@@ -108,23 +62,23 @@ public:
     void dispose();
 
     // ---- Fields ----
-    const std::vector<SavedRepository>& saved() const { return saved_; }
-    const std::map<std::string, RepositorySummary>& summaries() const { return summaries_; }
-    const Selection& selection() const { return selection_; }
-    const std::optional<std::string>& error() const { return error_; }
-    ThemeChoice theme() const { return theme_; }
-    const std::optional<FileContent>& fileContent() const { return fileContent_; }
-    const std::optional<FileDiff>& fileDiff() const { return fileDiff_; }
-    const std::optional<BlameData>& blame() const { return blame_; }
-    const std::optional<std::vector<CommitData>>& history() const { return history_; }
-    const std::optional<CommitDetails>& commitDetail() const { return commitDetail_; }
-    const std::optional<FileDiff>& commitFileDiff() const { return commitFileDiff_; }
-    const std::optional<std::string>& commitFile() const { return commitFile_; }
-    const std::optional<StagingArea>& staging() const { return staging_; }
-    const std::optional<CommitData>& lastCommit() const { return lastCommit_; }
-    bool committing() const { return committing_; }
-    const std::optional<FileSelected>& returnTo() const { return returnTo_; }
-    const std::map<Key, std::vector<EntryData>>& children() const { return children_; }
+    const std::vector<SavedRepository>& saved() const { return tree_.saved(); }
+    const std::map<std::string, RepositorySummary>& summaries() const { return tree_.summaries(); }
+    const Selection& selection() const { return selection_.selection(); }
+    const std::optional<std::string>& error() const { return context_.error; }
+    ThemeChoice theme() const { return settings_.theme(); }
+    const std::optional<FileContent>& fileContent() const { return selection_.fileContent(); }
+    const std::optional<FileDiff>& fileDiff() const { return selection_.fileDiff(); }
+    const std::optional<BlameData>& blame() const { return selection_.blame(); }
+    const std::optional<std::vector<CommitData>>& history() const { return selection_.history(); }
+    const std::optional<CommitDetails>& commitDetail() const { return selection_.commitDetail(); }
+    const std::optional<FileDiff>& commitFileDiff() const { return selection_.commitFileDiff(); }
+    const std::optional<std::string>& commitFile() const { return selection_.commitFile(); }
+    const std::optional<StagingArea>& staging() const { return staging_.staging(); }
+    const std::optional<CommitData>& lastCommit() const { return staging_.lastCommit(); }
+    bool committing() const { return staging_.committing(); }
+    const std::optional<FileSelected>& returnTo() const { return selection_.returnTo(); }
+    const std::map<Key, std::vector<EntryData>>& children() const { return tree_.children(); }
 
     // ---- Queries ----
     // The tree's rows in order: each saved repository, then, when it is
@@ -140,7 +94,9 @@ public:
     std::optional<std::string> draftFor(const std::string& repository,
                                         const std::string& file) const;
     bool hasDraft(const std::string& repository, const std::string& file) const;
-    std::optional<SettingValue> settingFor(const std::string& key) const;
+    // The value last loaded for the key in this repository's settings.
+    std::optional<SettingValue> settingFor(const std::string& repository,
+                                           const std::string& key) const;
     // True once after backFromCommit returned to this file (changes state,
     // does not notify).
     bool consumeWantsBlameView(const std::string& repository, const std::string& file);
@@ -201,47 +157,20 @@ signals:
 
 private:
     void notify();
-    SavedState savedState() const;
     QCoro::Task<> save();
-    const SavedRepository* savedEntry(const std::string& path) const;
-    QCoro::Task<> refreshSummary(std::string path);
-    QCoro::Task<> loadListing(std::string repository, std::string directory);
-    QCoro::Task<> reloadExpanded(std::string repository);
-    void dropListings(const std::string& repository);
-    bool selectionBelongsTo(const std::string& repository) const;
     QCoro::Task<> workingTreeFollowUp(std::string repository);
     QCoro::Task<> indexFollowUp(std::string repository);
     QCoro::Task<> configurationFollowUp(std::string repository);
-    void visitListing(const std::function<void(const TreeRowVisit&)>& visit,
-                      const SavedRepository& saved, const std::string& directory, int depth) const;
+    QCoro::Task<> reselect();
 
     std::unique_ptr<GitService> service_;
     RepositoryStore store_;
     bool disposed_ = false;
-
-    std::vector<SavedRepository> saved_;
-    std::map<std::string, RepositorySummary> summaries_;
-    std::map<std::string, Revision> revisions_;
-    std::vector<Key> expanded_;  // in the order the rows were expanded
-    std::map<Key, std::vector<EntryData>> children_;
-    Selection selection_;
-    std::optional<std::string> error_;
-    ThemeChoice theme_ = ThemeChoice::system;
-    std::optional<FileContent> fileContent_;
-    std::optional<FileDiff> fileDiff_;
-    std::optional<BlameData> blame_;
-    std::optional<std::tuple<std::string, Revision, std::string>> blameKey_;
-    std::optional<FileSelected> returnTo_;
-    std::optional<Key> wantsBlame_;
-    std::optional<std::vector<CommitData>> history_;
-    std::optional<CommitDetails> commitDetail_;
-    std::optional<FileDiff> commitFileDiff_;
-    std::optional<std::string> commitFile_;
-    std::optional<StagingArea> staging_;
-    std::optional<CommitData> lastCommit_;
-    bool committing_ = false;
-    std::map<std::string, SettingValue> settings_;
-    std::map<Key, std::string> drafts_;
+    StateContext context_{*service_, [this] { notify(); }, std::nullopt};
+    RepositoryTree tree_{context_};
+    SelectionDetail selection_{context_};
+    StagingCommit staging_{context_};
+    RepositorySettings settings_{context_};
 };
 
 }  // namespace veltrin

@@ -262,13 +262,92 @@ TEST_F(VeltrinStateTest, StagingCommittingAndSettings) {
 
     await(state->selectRepository(a));
     await(state->writeSetting(a, "user.name", "Other", 2));
-    EXPECT_EQ(state->settingFor("user.name")->value, "Other");
+    EXPECT_EQ(state->settingFor(a, "user.name")->value, "Other");
     EXPECT_EQ(state->staging()->identity, "Other <me@example.com>");
     EXPECT_EQ(gitLine(a, {"config", "user.name"}), "Other");
     await(state->loadSettings(a, {"user.email", "core.editor"}));
-    EXPECT_EQ(state->settingFor("user.email")->source, "This repository");
-    EXPECT_EQ(state->settingFor("core.editor")->value, std::nullopt);
-    EXPECT_EQ(state->settingFor("user.name")->value, "Other");
+    EXPECT_EQ(state->settingFor(a, "user.email")->source, "This repository");
+    EXPECT_EQ(state->settingFor(a, "core.editor")->value, std::nullopt);
+    EXPECT_EQ(state->settingFor(a, "user.name")->value, "Other");
+}
+
+// Replies that arrive after the user moved on are dropped: the slow answers
+// about a file of repository A never show while a file of B is selected.
+TEST_F(VeltrinStateTest, RepliesForAnEarlierSelectionAreNotShown) {
+    const auto a = repo("a");
+    const auto b = repo("b", {{"b.txt", "b\n"}});
+    startWith("");
+    await(state->addRepository(a));
+    await(state->addRepository(b));
+    writeFile(fs::path(a) / "a.txt", "a, changed\n");
+
+    // Whenever the views redraw, what they find belongs to the selection.
+    std::vector<std::string> mismatches;
+    QObject::connect(state.get(), &VeltrinState::changed, [&] {
+        const auto* file = std::get_if<FileSelected>(&state->selection());
+        const auto path = file ? file->file : std::string("(none)");
+        if (state->fileContent() && state->fileContent()->path != path)
+            mismatches.push_back("content of " + state->fileContent()->path + " on " + path);
+        if (state->fileDiff() && state->fileDiff()->path != path)
+            mismatches.push_back("diff of " + state->fileDiff()->path + " on " + path);
+        if (state->blame() && state->blame()->path != path)
+            mismatches.push_back("blame of " + state->blame()->path + " on " + path);
+    });
+
+    // The file of A (changed, so it has a diff) and at once the file of B.
+    auto first = testing::watch(state->selectFile(a, "a.txt"));
+    auto second = testing::watch(state->selectFile(b, "b.txt"));
+    ASSERT_TRUE(testing::runUntil([&] { return first->done && second->done; }));
+    EXPECT_EQ(state->fileContent()->path, "b.txt");
+    EXPECT_FALSE(state->fileDiff().has_value());
+
+    // A's blame asked for, then B's file selected before it arrives.
+    await(state->selectFile(a, "a.txt"));
+    auto blame = testing::watch(state->loadBlame(a, Revision::workingTree(), "a.txt"));
+    auto reselect = testing::watch(state->selectFile(b, "b.txt"));
+    ASSERT_TRUE(testing::runUntil([&] { return blame->done && reselect->done; }));
+    EXPECT_FALSE(state->blame().has_value());
+    EXPECT_EQ(mismatches, std::vector<std::string>{});
+}
+
+TEST_F(VeltrinStateTest, ACommitsFileDiffArrivingLateIsNotShownForAnotherCommit) {
+    const auto a = repo("a");
+    writeFile(fs::path(a) / "a.txt", "a2\n");
+    git(a, {"commit", "-q", "-am", "second"});
+    const auto head = gitLine(a, {"rev-parse", "HEAD"});
+    const auto first = gitLine(a, {"rev-parse", "HEAD~1"});
+    startWith("");
+    await(state->addRepository(a));
+    await(state->selectCommit(a, head));
+
+    auto diff = testing::watch(state->selectCommitFile("a.txt"));
+    auto other = testing::watch(state->selectCommit(a, first));
+    ASSERT_TRUE(testing::runUntil([&] { return diff->done && other->done; }));
+    EXPECT_EQ(state->commitDetail()->commit.id, first);
+    EXPECT_FALSE(state->commitFileDiff().has_value());
+    EXPECT_FALSE(state->commitFile().has_value());
+}
+
+// Settings pages show each repository's own values.
+TEST_F(VeltrinStateTest, SettingsAreKeptPerRepository) {
+    const auto a = repo("a");
+    const auto b = repo("b");
+    git(a, {"config", "core.editor", "vi"});
+    startWith("");
+    await(state->addRepository(a));
+    await(state->addRepository(b));
+
+    await(state->loadSettings(a, {"core.editor"}));
+    EXPECT_EQ(state->settingFor(a, "core.editor")->value, "vi");
+    EXPECT_EQ(state->settingFor(b, "core.editor"), std::nullopt);  // not loaded for b
+
+    await(state->loadSettings(b, {"core.editor"}));
+    EXPECT_EQ(state->settingFor(b, "core.editor")->value, std::nullopt);
+    EXPECT_EQ(state->settingFor(a, "core.editor")->value, "vi");
+
+    await(state->writeSetting(b, "core.editor", "nano", 2));
+    EXPECT_EQ(state->settingFor(b, "core.editor")->value, "nano");
+    EXPECT_EQ(state->settingFor(a, "core.editor")->value, "vi");
 }
 
 }  // namespace

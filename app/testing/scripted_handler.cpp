@@ -8,13 +8,17 @@ namespace veltrin::testing {
 
 namespace {
 
-QCoro::Task<std::any> fetch(FetchRemote request, ProgressCallback onProgress,
-                            std::shared_ptr<Completion<bool>> gate) {
-    for (int line = 1; line <= 3; ++line) {
-        onProgress(request.remote + ": " + std::to_string(line) + "/3");
+QCoro::Task<std::any> loadHistory(LoadHistory request, RequestContext context,
+                                  std::shared_ptr<Completion<bool>> gate) {
+    for (std::uint64_t step = 1; step <= 3; ++step) {
+        context.onProgress(request.repository + ": " + std::to_string(step) + "/3");
+        context.onRecord(Progress{"Counting", step, 3, 100 * step});
     }
     co_await *gate;
-    co_return std::any(std::string("fetched " + request.remote));
+    context.cancellation.throwIfCancelled();
+    CommitData commit;
+    commit.summary = "history of " + request.repository;
+    co_return std::any(std::vector<CommitData>{commit});
 }
 
 }  // namespace
@@ -31,10 +35,9 @@ std::shared_ptr<Completion<bool>> ScriptedHandler::gate(const std::string& repos
     return gate;
 }
 
-HandlerResult ScriptedHandler::handle(const GitRequest& request,
-                                      const ProgressCallback& onProgress) {
-    if (auto* fetchRemote = std::get_if<FetchRemote>(&request)) {
-        return fetch(*fetchRemote, onProgress, gate(fetchRemote->repository));
+HandlerResult ScriptedHandler::handle(const GitRequest& request, const RequestContext& context) {
+    if (auto* history = std::get_if<LoadHistory>(&request)) {
+        return loadHistory(*history, context, gate(history->repository));
     }
     if (auto* refresh = std::get_if<Refresh>(&request)) {
         gate(refresh->repository)->complete(true);
@@ -50,18 +53,33 @@ HandlerResult ScriptedHandler::handle(const GitRequest& request,
         if (open->name == "damaged") {
             throw FormatError("object is damaged");
         }
-        return std::any(open->name);
+        if (open->name == "mistyped") {
+            return std::any(open->name);
+        }
+        RepositorySummary summary;
+        summary.path = open->path;
+        summary.name = open->name;
+        return std::any(summary);
     }
     if (std::holds_alternative<LoadStaging>(request)) {
         probe_.reached.release();
         probe_.proceed.acquire();
-        return std::any();
+        return std::any(StagingArea{});
     }
-    if (std::holds_alternative<LoadRemotes>(request)) {
-        ++probe_.remotesHandled;
-        return std::any();
+    if (std::holds_alternative<LoadSettings>(request)) {
+        ++probe_.settingsHandled;
+        return std::any(std::vector<SettingValue>{});
     }
-    return std::any();
+    return std::visit(
+        [](const auto& other) -> std::any {
+            using Reply = ReplyOf<std::decay_t<decltype(other)>>;
+            if constexpr (std::is_void_v<Reply>) {
+                return std::any();
+            } else {
+                return std::any(Reply{});
+            }
+        },
+        request);
 }
 
 }  // namespace veltrin::testing

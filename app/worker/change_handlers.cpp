@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/worker/history_handlers.h"
+#include "app/worker/worker_error.h"
 #include "git/base/errors.h"
 #include "git/config/config_writer.h"
 #include "git/fs/git_fs.h"
@@ -136,8 +137,10 @@ EntryData ChangeHandlers::_write(const WriteFile& request) {
             request.expectedModified &&
             wholeMilliseconds(stat.modified) != wholeMilliseconds(*request.expectedModified);
         if (sizeDiffers || timeDiffers)
-            throw StateError(request.path +
-                             " changed on disk since it was opened; reload it and try again");
+            throw WorkerRefusal(
+                WorkerErrorKind::conflict,
+                request.path + " changed on disk since it was opened; reload it and try again",
+                request.path);
     }
     gitFs.directory(target.parent_path()).create();
     file.writeAsString(request.text);

@@ -1,13 +1,13 @@
 // GitService: the facade through which the application state talks to the
 // worker. Each operation builds one request record, sends it through the
-// transport and answers the reply, typed; a failure on the worker reaches the
-// caller as GitWorkerException with the failure's text.
+// transport and answers the reply as the request's reply type (ReplyOf); a
+// failure on the worker reaches the caller as GitWorkerException with the
+// typed failure.
 #pragma once
 
 #include <QCoro/QCoroTask>
 
 #include <any>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -22,49 +22,11 @@
 
 namespace veltrin {
 
-// The optional arguments of GitService::_ask, named: beforePersist is given
-// the reply value before the caller gets it; onProgress receives the
-// request's progress lines.
-template <class Reply>
-struct AskOptions {
-    std::function<void(const Reply&)> beforePersist = {};
-    ProgressCallback onProgress = {};
-};
-
-template <>
-struct AskOptions<void> {
-    std::function<void()> beforePersist = {};
-    ProgressCallback onProgress = {};
-};
-
 namespace detail {
 
-// A reply value of a type the operation did not expect: a programming error
+// A reply value of a type the request does not name: a programming error
 // (std::logic_error).
 [[noreturn]] void unexpectedReply(const std::any& value, const std::type_info& expected);
-
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-
-// The reply value as a T. For std::optional<U>, no value is none and a U is
-// taken as present.
-template <class T>
-T replyAs(std::any value) {
-    if constexpr (IsOptional<T>::value) {
-        if (!value.has_value()) {
-            return std::nullopt;
-        }
-        if (auto* present = std::any_cast<typename T::value_type>(&value)) {
-            return std::move(*present);
-        }
-    }
-    if (auto* typed = std::any_cast<T>(&value)) {
-        return std::move(*typed);
-    }
-    unexpectedReply(value, typeid(T));
-}
 
 }  // namespace detail
 
@@ -117,33 +79,33 @@ public:
     QCoro::Task<FileDiff> fileDiff(std::string repository, std::string path);
     QCoro::Task<BlameData> blame(std::string repository, Revision revision, std::string path);
 
-protected:
-    // Sends `request` and answers its reply as a Reply (void: a reply with no
-    // value). A reply of another type is a programming error
-    // (std::logic_error). GitWorkerException passes through unchanged.
-    template <class Reply>
-    QCoro::Task<Reply> _ask(GitRequest request, AskOptions<Reply> options = {});
+    // Sends `request` and answers its reply as ReplyOf<Request> (void: a
+    // reply with no value). A reply of another type is a programming error
+    // (std::logic_error). GitWorkerException passes through unchanged. The
+    // operations above are this with their request built; callers with
+    // progress callbacks or a cancellation token use it directly.
+    template <class Request>
+    QCoro::Task<ReplyOf<Request>> ask(Request request, RequestOptions options = {});
 
 private:
     std::unique_ptr<WorkerTransport> transport_;
 };
 
-template <class Reply>
-QCoro::Task<Reply> GitService::_ask(GitRequest request, AskOptions<Reply> options) {
-    std::any value = co_await transport_->send(std::move(request), std::move(options.onProgress));
+template <class Request>
+QCoro::Task<ReplyOf<Request>> GitService::ask(Request request, RequestOptions options) {
+    using Reply = ReplyOf<Request>;
+    GitRequest message = std::move(request);
+    std::any value = co_await transport_->send(std::move(message), std::move(options));
     if constexpr (std::is_void_v<Reply>) {
         if (value.has_value()) {
             detail::unexpectedReply(value, typeid(void));
         }
-        if (options.beforePersist) {
-            options.beforePersist();
-        }
     } else {
-        Reply reply = detail::replyAs<Reply>(std::move(value));
-        if (options.beforePersist) {
-            options.beforePersist(reply);
+        auto* typed = std::any_cast<Reply>(&value);
+        if (typed == nullptr) {
+            detail::unexpectedReply(value, typeid(Reply));
         }
-        co_return reply;
+        co_return std::move(*typed);
     }
 }
 

@@ -4,11 +4,12 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
-#include "app/worker/git_worker_main.h"
 #include "app/testing/event_loop.h"
 #include "app/testing/scripted_handler.h"
+#include "app/worker/git_worker_main.h"
 
 namespace veltrin {
 namespace {
@@ -17,17 +18,10 @@ using testing::await;
 using testing::Probe;
 using testing::ScriptedHandler;
 
-// Opens up _ask, which only the operations use.
-class TestService : public GitService {
-public:
-    using GitService::_ask;
-    using GitService::GitService;
-};
-
 class GitServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        service_ = std::make_unique<TestService>(
+        service_ = std::make_unique<GitService>(
             std::make_unique<IsolateWorkerTransport>([this](UserInterfaceChannel toUserInterface) {
                 gitWorkerMain(std::move(toUserInterface),
                               [this] { return std::make_unique<ScriptedHandler>(probe_); });
@@ -37,40 +31,36 @@ protected:
     void TearDown() override { service_->dispose(); }
 
     Probe probe_;
-    std::unique_ptr<TestService> service_;
+    std::unique_ptr<GitService> service_;
 };
 
-TEST_F(GitServiceTest, AskAnswersTheReplyTyped) {
-    EXPECT_EQ(await(service_->_ask<int>(CountTracked{"/r", "abc"})), 3);
-    EXPECT_EQ(await(service_->_ask<std::string>(OpenRepository{"/r", "name"})), "name");
-    await(service_->_ask<void>(Refresh{"/r"}));
-    EXPECT_EQ(await(service_->_ask<std::optional<std::string>>(LoadRemotes{"/r"})), std::nullopt);
-    EXPECT_EQ(await(service_->_ask<std::optional<std::string>>(OpenRepository{"/r", "n"})), "n");
+TEST_F(GitServiceTest, AskAnswersTheRequestsReplyType) {
+    static_assert(std::is_same_v<decltype(service_->ask(CountTracked{})), QCoro::Task<int>>);
+    static_assert(std::is_same_v<decltype(service_->ask(IgnorePath{})),
+                                 QCoro::Task<std::optional<std::string>>>);
+    EXPECT_EQ(await(service_->ask(CountTracked{"/r", "abc"})), 3);
+    EXPECT_EQ(await(service_->ask(OpenRepository{"/r", "name"})).name, "name");
+    await(service_->ask(Refresh{"/r"}));
+    EXPECT_EQ(await(service_->ask(IgnorePath{"/r", "x"})), std::nullopt);
+    EXPECT_EQ(await(service_->open("/r", "opened")).name, "opened");
 }
 
-TEST_F(GitServiceTest, AskGivesTheValueToBeforePersistFirst) {
-    std::vector<std::string> seen;
-    const std::string name = await(service_->_ask<std::string>(
-        OpenRepository{"/r", "kept"},
-        {.beforePersist = [&seen](const std::string& value) { seen.push_back(value); }}));
-    EXPECT_EQ(name, "kept");
-    EXPECT_EQ(seen, (std::vector<std::string>{"kept"}));
-}
-
-TEST_F(GitServiceTest, AskPassesProgressLinesOn) {
+TEST_F(GitServiceTest, AskPassesProgressOn) {
     std::vector<std::string> lines;
-    auto fetch = testing::watch(service_->_ask<std::string>(
-        FetchRemote{"/r", "up", {}, {}, false},
-        {.onProgress = [&lines](std::string text) { lines.push_back(text); }}));
-    await(service_->_ask<void>(Refresh{"/r"}));
-    ASSERT_TRUE(testing::runUntil([&] { return fetch->done; }));
-    EXPECT_EQ(*fetch->value, "fetched up");
-    EXPECT_EQ(lines, (std::vector<std::string>{"up: 1/3", "up: 2/3", "up: 3/3"}));
+    std::vector<Progress> records;
+    auto history = testing::watch(service_->ask(
+        LoadHistory{"/r"}, {.onProgress = [&lines](std::string text) { lines.push_back(text); },
+                            .onRecord = [&records](const Progress& p) { records.push_back(p); }}));
+    await(service_->refresh("/r"));
+    ASSERT_TRUE(testing::runUntil([&] { return history->done; }));
+    EXPECT_EQ(history->value->at(0).summary, "history of /r");
+    EXPECT_EQ(lines, (std::vector<std::string>{"/r: 1/3", "/r: 2/3", "/r: 3/3"}));
+    EXPECT_EQ(records.size(), 3u);
 }
 
 TEST_F(GitServiceTest, AskPassesTheWorkersFailureOnUnchanged) {
     try {
-        await(service_->_ask<std::string>(OpenRepository{"/r", ""}));
+        await(service_->open("/r", ""));
         FAIL() << "no failure";
     } catch (const GitWorkerException& error) {
         EXPECT_EQ(error.message(), "Bad state: a name is required");
@@ -78,18 +68,7 @@ TEST_F(GitServiceTest, AskPassesTheWorkersFailureOnUnchanged) {
 }
 
 TEST_F(GitServiceTest, AReplyOfAnotherTypeIsAProgrammingError) {
-    EXPECT_THROW(await(service_->_ask<int>(OpenRepository{"/r", "name"})), std::logic_error);
-    EXPECT_THROW(await(service_->_ask<void>(CountTracked{"/r", "abc"})), std::logic_error);
-}
-
-// The application's own worker answers requests that have no handler yet with
-// no value.
-TEST(GitServiceWithGitWorkerTest, RequestsWithoutHandlerAreAnsweredWithNoValue) {
-    TestService service(newWorkerTransport());
-    await(service.start());
-    await(service._ask<void>(Refresh{"/r"}));
-    await(service._ask<void>(LoadRemotes{"/r"}));
-    service.dispose();
+    EXPECT_THROW(await(service_->open("/r", "mistyped")), std::logic_error);
 }
 
 }  // namespace

@@ -1,93 +1,76 @@
 #include "app/worker/git_worker.h"
 
+#include <type_traits>
 #include <variant>
 
 namespace veltrin {
 
 namespace {
 
-// The dispatch table: one overload per request type that has a handler.
-// Every other request type falls through to the last overload and is
-// answered with no value.
-struct Dispatch {
+// The handler of each request type, one overload each and no fallback, so a
+// request added to GitRequest without a handler is a compile error.
+struct Handlers {
     GitWorker& worker;
-    const ProgressCallback& onProgress;
-
-    template <class Request>
-    HandlerResult operator()(const Request&) const {
-        return std::any();
-    }
 
     // Browsing.
-    HandlerResult operator()(const OpenRepository& r) const {
-        return std::any(worker.browsing()._open(r));
+    RepositorySummary operator()(const OpenRepository& r) const {
+        return worker.browsing()._open(r);
     }
-    HandlerResult operator()(const Refresh& r) const {
-        worker.browsing()._refresh(r);
-        return std::any();
+    void operator()(const Refresh& r) const { worker.browsing()._refresh(r); }
+    std::vector<EntryData> operator()(const LoadDirectory& r) const {
+        return worker.browsing()._directory(r);
     }
-    HandlerResult operator()(const LoadDirectory& r) const {
-        return std::any(worker.browsing()._directory(r));
-    }
-    HandlerResult operator()(const LoadFile& r) const {
-        return std::any(worker.browsing()._file(r));
-    }
-    HandlerResult operator()(const LoadStaging& r) const {
-        return std::any(worker.browsing()._staging(r));
-    }
-    HandlerResult operator()(const CountTracked& r) const {
-        return std::any(worker.browsing()._countTracked(r));
-    }
+    FileContent operator()(const LoadFile& r) const { return worker.browsing()._file(r); }
+    StagingArea operator()(const LoadStaging& r) const { return worker.browsing()._staging(r); }
+    int operator()(const CountTracked& r) const { return worker.browsing()._countTracked(r); }
 
     // Changes.
-    HandlerResult operator()(const WriteFile& r) const {
-        return std::any(worker.changes()._write(r));
+    EntryData operator()(const WriteFile& r) const { return worker.changes()._write(r); }
+    EntryData operator()(const CreateEntry& r) const { return worker.changes()._create(r); }
+    RepositorySummary operator()(const InitialiseRepository& r) const {
+        return worker.changes()._initialise(r);
     }
-    HandlerResult operator()(const CreateEntry& r) const {
-        return std::any(worker.changes()._create(r));
+    StagingArea operator()(const SetStaged& r) const { return worker.changes()._setStaged(r); }
+    CommitData operator()(const CommitStaged& r) const { return worker.changes()._writeCommit(r); }
+    std::optional<std::string> operator()(const IgnorePath& r) const {
+        return worker.changes()._ignore(r);
     }
-    HandlerResult operator()(const InitialiseRepository& r) const {
-        return std::any(worker.changes()._initialise(r));
+    std::vector<SettingValue> operator()(const LoadSettings& r) const {
+        return worker.changes()._settings(r);
     }
-    HandlerResult operator()(const SetStaged& r) const {
-        return std::any(worker.changes()._setStaged(r));
-    }
-    HandlerResult operator()(const CommitStaged& r) const {
-        return std::any(worker.changes()._writeCommit(r));
-    }
-    HandlerResult operator()(const IgnorePath& r) const {
-        auto rule = worker.changes()._ignore(r);
-        return rule ? std::any(std::move(*rule)) : std::any();
-    }
-    HandlerResult operator()(const LoadSettings& r) const {
-        return std::any(worker.changes()._settings(r));
-    }
-    HandlerResult operator()(const WriteSetting& r) const {
-        return std::any(worker.changes()._writeSetting(r));
+    std::vector<SettingValue> operator()(const WriteSetting& r) const {
+        return worker.changes()._writeSetting(r);
     }
 
     // History and blame.
-    HandlerResult operator()(const LoadHistory& r) const {
-        return std::any(worker.history()._history(r));
+    std::vector<CommitData> operator()(const LoadHistory& r) const {
+        return worker.history()._history(r);
     }
-    HandlerResult operator()(const LoadCommit& r) const {
-        return std::any(worker.history()._commit(r));
-    }
-    HandlerResult operator()(const LoadCommitDiff& r) const {
-        return std::any(worker.history()._commitDiff(r));
-    }
-    HandlerResult operator()(const LoadFileDiff& r) const {
-        return std::any(worker.history()._fileDiff(r));
-    }
-    HandlerResult operator()(const LoadBlame& r) const {
-        return std::any(worker.history()._blame(r));
-    }
+    CommitDetails operator()(const LoadCommit& r) const { return worker.history()._commit(r); }
+    FileDiff operator()(const LoadCommitDiff& r) const { return worker.history()._commitDiff(r); }
+    FileDiff operator()(const LoadFileDiff& r) const { return worker.history()._fileDiff(r); }
+    BlameData operator()(const LoadBlame& r) const { return worker.history()._blame(r); }
 };
 
 }  // namespace
 
-HandlerResult GitWorker::handle(const GitRequest& request, const ProgressCallback& onProgress) {
-    return std::visit(Dispatch{*this, onProgress}, request);
+HandlerResult GitWorker::handle(const GitRequest& request, const RequestContext&) {
+    const Handlers handlers{*this};
+    return std::visit(
+        [&handlers](const auto& typed) -> HandlerResult {
+            using Request = std::decay_t<decltype(typed)>;
+            using Reply = ReplyOf<Request>;
+            static_assert(
+                std::is_same_v<std::invoke_result_t<const Handlers&, const Request&>, Reply>,
+                "a handler answers exactly its request's reply type");
+            if constexpr (std::is_void_v<Reply>) {
+                handlers(typed);
+                return std::any();
+            } else {
+                return std::any(handlers(typed));
+            }
+        },
+        request);
 }
 
 }  // namespace veltrin

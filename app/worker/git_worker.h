@@ -13,10 +13,11 @@ namespace veltrin {
 
 class GitWorker : public RequestHandler {
 public:
-    // Dispatches on the request's type to its handler and returns that
-    // handler's result; a request without a handler is answered with no
-    // value. Handlers that refuse throw StateError.
-    HandlerResult handle(const GitRequest& request, const ProgressCallback& onProgress) override;
+    // Visits the request and answers it with its handler's reply, held as
+    // ReplyOf<request type> (empty for void). Every request type has exactly
+    // one handler; a type without one does not compile. Handlers that refuse
+    // throw.
+    HandlerResult handle(const GitRequest& request, const RequestContext& context) override;
 
     // The open repositories and their cached status, shared by the handler
     // families.

@@ -11,19 +11,24 @@ namespace veltrin {
 
 namespace {
 
-// Answers one envelope. The frame owns the envelope and the progress
-// callback, so they outlive an asynchronous result that refers to them. A
-// value given at once is posted before this returns, so such a handler runs
-// to completion before the next message is looked at.
+// Answers one envelope. The frame owns the envelope and the context, so they
+// outlive an asynchronous result that refers to them. A value given at once
+// is posted before this returns, so such a handler runs to completion before
+// the next message is looked at.
 QCoro::Task<> answer(RequestHandler& handler, UserInterfaceChannel toUserInterface,
                      WorkerEnvelope envelope) {
     const std::int64_t id = envelope.id;
-    const ProgressCallback onProgress = [toUserInterface, id](std::string text) {
-        toUserInterface.post(WorkerProgress{id, std::move(text)});
-    };
+    const RequestContext context{[toUserInterface, id](std::string text) {
+                                     toUserInterface.post(WorkerProgress{id, std::move(text)});
+                                 },
+                                 [toUserInterface, id](const Progress& record) {
+                                     toUserInterface.post(WorkerProgress{id, record});
+                                 },
+                                 envelope.cancellation};
     WorkerReply reply{id, {}, std::nullopt};
     try {
-        HandlerResult result = handler.handle(envelope.request, onProgress);
+        context.cancellation.throwIfCancelled();
+        HandlerResult result = handler.handle(envelope.request, context);
         if (auto* later = std::get_if<QCoro::Task<std::any>>(&result)) {
             reply.value = co_await *later;
         } else {
@@ -31,7 +36,7 @@ QCoro::Task<> answer(RequestHandler& handler, UserInterfaceChannel toUserInterfa
         }
     } catch (...) {
         reply.value.reset();
-        reply.error = failureText(std::current_exception());
+        reply.error = workerErrorOf(std::current_exception());
     }
     toUserInterface.post(std::move(reply));
 }
@@ -47,16 +52,6 @@ void gitWorkerMain(UserInterfaceChannel toUserInterface, const HandlerFactory& m
     toUserInterface.post(inbox.sender());
     handler = makeHandler ? makeHandler() : std::make_unique<GitWorker>();
     loop.exec();
-}
-
-std::string failureText(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return error.what();
-    } catch (...) {
-        return "unknown failure";
-    }
 }
 
 }  // namespace veltrin

@@ -18,15 +18,23 @@ namespace veltrin {
 // further requests.
 using HandlerResult = std::variant<std::any, QCoro::Task<std::any>>;
 
+// What a handler gets besides the request: where its progress goes and the
+// token its caller may cancel it with. Long operations check the token
+// between units of work (OperationCancelled ends them).
+struct RequestContext {
+    ProgressCallback onProgress;  // posts one text line for the request
+    ProgressSink onRecord;        // posts one structured progress record
+    CancellationToken cancellation;
+};
+
 class RequestHandler {
 public:
     virtual ~RequestHandler() = default;
 
-    // Answers `request`, or throws; the text form of the exception
-    // (std::exception::what()) is what the caller reads. `onProgress` posts
-    // one progress line for this request. Both references stay valid until
-    // the result, if asynchronous, has completed.
-    virtual HandlerResult handle(const GitRequest& request, const ProgressCallback& onProgress) = 0;
+    // Answers `request` with a value of its reply type, or throws; the
+    // worker turns the exception into a WorkerError (workerErrorOf). The
+    // context stays valid until the result, if asynchronous, has completed.
+    virtual HandlerResult handle(const GitRequest& request, const RequestContext& context) = 0;
 };
 
 }  // namespace veltrin

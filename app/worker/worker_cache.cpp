@@ -1,6 +1,6 @@
 #include "app/worker/worker_cache.h"
 
-#include "git/base/errors.h"
+#include "app/worker/worker_error.h"
 #include "git/worktree/status.h"
 
 namespace veltrin {
@@ -10,7 +10,7 @@ Repository& WorkerCache::repository(const std::string& path) {
         return it->second;
     auto discovered = Repository::discover(path);
     if (!discovered)
-        throw StateError("no git repository at " + path);
+        throw WorkerRefusal(WorkerErrorKind::notARepository, "no git repository at " + path, path);
     return repositories_.emplace(path, std::move(*discovered)).first->second;
 }
 

@@ -19,8 +19,8 @@ using StatusMap = std::map<std::string, FileState>;
 class WorkerCache {
 public:
     // The repository cached under `path`, else the one discovered at `path`
-    // (which is then kept until `forget`). StateError "no git repository at
-    // <path>" when there is none; failures of opening propagate.
+    // (which is then kept until `forget`). WorkerRefusal notARepository "no git
+    // repository at <path>" when there is none; failures of opening propagate.
     Repository& repository(const std::string& path);
 
     // The cached state map of the repository at `path`, computed from a

@@ -39,8 +39,7 @@ QCoro::Task<void> IsolateWorkerTransport::start() {
     toWorker_ = std::move(toWorker);
 }
 
-QCoro::Task<std::any> IsolateWorkerTransport::send(GitRequest request,
-                                                   ProgressCallback onProgress) {
+QCoro::Task<std::any> IsolateWorkerTransport::send(GitRequest request, RequestOptions options) {
     if (!toWorker_ && !disposed_) {
         throw std::logic_error("a request was sent before the worker transport had started");
     }
@@ -48,10 +47,11 @@ QCoro::Task<std::any> IsolateWorkerTransport::send(GitRequest request,
     if (!disposed_) {
         const std::int64_t id = nextId_++;
         pending_.emplace(id, completion);
-        if (onProgress) {
-            progressHandlers_.emplace(id, std::move(onProgress));
+        const CancellationToken cancellation = options.cancellation;
+        if (options.onProgress || options.onRecord) {
+            progressHandlers_.emplace(id, std::move(options));
         }
-        toWorker_->post(WorkerEnvelope{id, std::move(request)});
+        toWorker_->post(WorkerEnvelope{id, std::move(request), cancellation});
     }
     co_return co_await *completion;
 }
@@ -84,10 +84,16 @@ void IsolateWorkerTransport::route(UserInterfaceMessage message) {
     }
     if (auto* progress = std::get_if<WorkerProgress>(&message)) {
         auto handler = progressHandlers_.find(progress->id);
-        if (handler != progressHandlers_.end()) {
-            // A copy: the callback may dispose of the transport.
-            const ProgressCallback onProgress = handler->second;
-            onProgress(std::move(progress->text));
+        if (handler == progressHandlers_.end()) {
+            return;
+        }
+        // Copies: the callback may dispose of the transport.
+        if (auto* line = std::get_if<std::string>(&progress->report)) {
+            if (const ProgressCallback onProgress = handler->second.onProgress) {
+                onProgress(std::move(*line));
+            }
+        } else if (const ProgressSink onRecord = handler->second.onRecord) {
+            onRecord(std::get<Progress>(progress->report));
         }
         return;
     }

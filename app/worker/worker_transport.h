@@ -28,6 +28,18 @@
 
 namespace veltrin {
 
+// What a caller attaches to one request besides the request itself. The
+// callbacks run on the caller's thread from its event loop, all before the
+// reply, and must not throw; either may be empty. Cancelling a copy of
+// `cancellation` stops the request: before the worker takes it, it is not
+// run; a long operation that checks the token ends early. Either way the
+// caller's task fails with the kind `cancelled`.
+struct RequestOptions {
+    ProgressCallback onProgress;  // text lines
+    ProgressSink onRecord;        // structured progress records
+    CancellationToken cancellation;
+};
+
 class WorkerTransport {
 public:
     virtual ~WorkerTransport() = default;
@@ -38,12 +50,10 @@ public:
 
     // Sends `request` and completes with the reply's value (empty when the
     // handler returns nothing), or fails with GitWorkerException holding the
-    // reply's error text. `onProgress`, when given, receives the request's
-    // progress lines, all before the reply; it runs on this thread from the
-    // event loop and must not throw. Sending before start() has
-    // completed is a programming error (std::logic_error); after dispose()
-    // the task never completes.
-    virtual QCoro::Task<std::any> send(GitRequest request, ProgressCallback onProgress = {}) = 0;
+    // reply's error. Progress reports go to the options' callbacks. Sending
+    // before start() has completed is a programming error
+    // (std::logic_error); after dispose() the task never completes.
+    virtual QCoro::Task<std::any> send(GitRequest request, RequestOptions options = {}) = 0;
 
     // Stops the worker at once: no further message is taken by the worker
     // (one being handled runs to its end), no further reply or progress line
@@ -69,7 +79,7 @@ public:
     IsolateWorkerTransport& operator=(const IsolateWorkerTransport&) = delete;
 
     QCoro::Task<void> start() override;
-    QCoro::Task<std::any> send(GitRequest request, ProgressCallback onProgress = {}) override;
+    QCoro::Task<std::any> send(GitRequest request, RequestOptions options = {}) override;
     void dispose() override;
 
 private:
@@ -78,8 +88,8 @@ private:
     WorkerMain workerMain_;
     // Callers waiting for a reply, by id.
     std::map<std::int64_t, std::shared_ptr<Completion<std::any>>> pending_;
-    // Callers that want progress lines, by id.
-    std::map<std::int64_t, ProgressCallback> progressHandlers_;
+    // Callers that want progress reports, by id.
+    std::map<std::int64_t, RequestOptions> progressHandlers_;
     std::int64_t nextId_ = 0;
     // Set exactly once, when starting completes.
     std::optional<WorkerChannel> toWorker_;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/worker/git_worker_main.h"
 #include "app/testing/event_loop.h"
 #include "app/testing/scripted_handler.h"
+#include "app/worker/git_worker_main.h"
 
 namespace veltrin {
 namespace {
@@ -99,7 +99,7 @@ protected:
     std::unique_ptr<IsolateWorkerTransport> transport_;
 };
 
-TEST_F(ScriptedTransportTest, FailuresReachTheCallerAsTheirText) {
+TEST_F(ScriptedTransportTest, FailuresReachTheCallerAsTheirTextAndKind) {
     struct Case {
         std::string name;
         std::string text;
@@ -113,66 +113,112 @@ TEST_F(ScriptedTransportTest, FailuresReachTheCallerAsTheirText) {
         } catch (const GitWorkerException& error) {
             EXPECT_EQ(error.message(), c.text);
             EXPECT_STREQ(error.what(), c.text.c_str());
+            EXPECT_EQ(error.kind(), WorkerErrorKind::failed);
         }
     }
     // The worker goes on with the next message.
-    EXPECT_EQ(std::any_cast<std::string>(await(transport_->send(OpenRepository{"/r", "r"}))), "r");
+    EXPECT_EQ(
+        std::any_cast<RepositorySummary>(await(transport_->send(OpenRepository{"/r", "r"}))).name,
+        "r");
+}
+
+// The summary of the scripted history's one commit.
+std::string historySummary(const std::any& value) {
+    return std::any_cast<std::vector<CommitData>>(value).at(0).summary;
 }
 
 TEST_F(ScriptedTransportTest, ProgressArrivesInOrderBeforeTheReplyWhileOthersAreAnswered) {
     std::vector<std::string> log;
-    auto fetch = watch(transport_->send(FetchRemote{"/r", "origin", {}, {}, false},
-                                        [&log](std::string text) { log.push_back(text); }));
+    std::vector<Progress> records;
+    auto history = watch(transport_->send(
+        LoadHistory{"/r"}, {.onProgress = [&log](std::string text) { log.push_back(text); },
+                            .onRecord = [&records](const Progress& p) { records.push_back(p); }}));
 
-    // The fetch waits; a later request is answered meanwhile.
+    // The long request waits; a later request is answered meanwhile.
     EXPECT_EQ(std::any_cast<int>(await(transport_->send(CountTracked{"/r", "src/a.c"}))), 7);
-    EXPECT_FALSE(fetch->done);
-    EXPECT_EQ(log, (std::vector<std::string>{"origin: 1/3", "origin: 2/3", "origin: 3/3"}));
+    EXPECT_FALSE(history->done);
+    EXPECT_EQ(log, (std::vector<std::string>{"/r: 1/3", "/r: 2/3", "/r: 3/3"}));
+    EXPECT_EQ(records,
+              (std::vector<Progress>{
+                  {"Counting", 1, 3, 100}, {"Counting", 2, 3, 200}, {"Counting", 3, 3, 300}}));
 
     EXPECT_FALSE(await(transport_->send(Refresh{"/r"})).has_value());
-    ASSERT_TRUE(runUntil([&] { return fetch->done; }));
-    EXPECT_EQ(std::any_cast<std::string>(*fetch->value), "fetched origin");
+    ASSERT_TRUE(runUntil([&] { return history->done; }));
+    EXPECT_EQ(historySummary(*history->value), "history of /r");
     EXPECT_EQ(log.size(), 3u);
 }
 
 TEST_F(ScriptedTransportTest, ProgressOfARequestWithoutCallbackIsDropped) {
     std::vector<std::string> log;
-    auto quiet = watch(transport_->send(FetchRemote{"/q", "quiet", {}, {}, false}));
-    auto loud = watch(transport_->send(FetchRemote{"/l", "loud", {}, {}, false},
-                                       [&log](std::string text) { log.push_back(text); }));
+    auto quiet = watch(transport_->send(LoadHistory{"/q"}));
+    auto loud = watch(transport_->send(
+        LoadHistory{"/l"}, {.onProgress = [&log](std::string text) { log.push_back(text); }}));
     await(transport_->send(Refresh{"/q"}));
     await(transport_->send(Refresh{"/l"}));
     ASSERT_TRUE(runUntil([&] { return quiet->done && loud->done; }));
-    EXPECT_EQ(std::any_cast<std::string>(*quiet->value), "fetched quiet");
-    EXPECT_EQ(log, (std::vector<std::string>{"loud: 1/3", "loud: 2/3", "loud: 3/3"}));
+    EXPECT_EQ(historySummary(*quiet->value), "history of /q");
+    EXPECT_EQ(log, (std::vector<std::string>{"/l: 1/3", "/l: 2/3", "/l: 3/3"}));
+}
+
+// Cancelling reaches the caller as the kind `cancelled`: a request cancelled
+// before the worker takes it is not run, a running one ends at its next check.
+TEST_F(ScriptedTransportTest, ACancelledRequestFailsAsCancelled) {
+    const auto expectCancelled = [](const std::shared_ptr<testing::Outcome<std::any>>& outcome) {
+        ASSERT_TRUE(runUntil([&] { return outcome->done; }));
+        ASSERT_TRUE(outcome->failure);
+        try {
+            std::rethrow_exception(outcome->failure);
+        } catch (const GitWorkerException& error) {
+            EXPECT_EQ(error.kind(), WorkerErrorKind::cancelled);
+            EXPECT_EQ(error.message(), "the operation was cancelled");
+        }
+    };
+
+    // Blocks the worker, so the next request is cancelled while it waits.
+    auto blocking = watch(transport_->send(LoadStaging{"/r"}));
+    ASSERT_TRUE(probe_.reached.try_acquire_for(10s));
+    CancellationToken early;
+    auto settings = watch(transport_->send(LoadSettings{"/r", {}}, {.cancellation = early}));
+    early.cancel();
+    probe_.proceed.release();
+    expectCancelled(settings);
+    EXPECT_EQ(probe_.settingsHandled, 0);
+    EXPECT_TRUE(blocking->done);
+
+    CancellationToken running;
+    auto history = watch(transport_->send(LoadHistory{"/r"}, {.cancellation = running}));
+    EXPECT_EQ(std::any_cast<int>(await(transport_->send(CountTracked{"/r", "a"}))), 1);
+    running.cancel();
+    await(transport_->send(Refresh{"/r"}));
+    expectCancelled(history);
 }
 
 TEST_F(ScriptedTransportTest, AfterDisposeNothingCompletesAndTheWorkerStops) {
     int progressLines = 0;
-    auto fetch = watch(transport_->send(FetchRemote{"/r", "origin", {}, {}, false},
-                                        [&](std::string) { ++progressLines; }));
-    auto refresh = watch(transport_->send(Refresh{"/r"}));  // lets the fetch answer
+    auto history = watch(
+        transport_->send(LoadHistory{"/r"}, {.onProgress = [&](std::string) { ++progressLines; }}));
+    auto refresh = watch(transport_->send(Refresh{"/r"}));  // lets the history answer
     auto count = watch(transport_->send(CountTracked{"/r", "x"}));
     auto blocking = watch(transport_->send(LoadStaging{"/r"}));
-    auto late = watch(transport_->send(LoadRemotes{"/r"}));
+    auto late = watch(transport_->send(LoadSettings{"/r", {}}));
 
-    // Once the worker is inside LoadStaging, the replies to the fetch, the
-    // refresh and the count and the fetch's progress lines are all posted,
+    // Once the worker is inside LoadStaging, the replies to the history, the
+    // refresh and the count and the history's progress lines are all posted,
     // and none has been delivered: this thread has not run its loop.
     ASSERT_TRUE(probe_.reached.try_acquire_for(10s));
     transport_->dispose();
     probe_.proceed.release();
 
-    // The worker's loop ends without taking LoadRemotes.
+    // The worker's loop ends without taking LoadSettings.
     ASSERT_TRUE(probe_.handlerGone.try_acquire_for(10s));
     runFor(100ms);
-    EXPECT_FALSE(fetch->done);
+    EXPECT_FALSE(history->done);
     EXPECT_FALSE(refresh->done);
     EXPECT_FALSE(count->done);
     EXPECT_FALSE(blocking->done);
     EXPECT_FALSE(late->done);
     EXPECT_EQ(progressLines, 0);
-    EXPECT_EQ(probe_.remotesHandled, 0);
+    EXPECT_EQ(probe_.settingsHandled, 0);
 }
 
 TEST(WorkerTransportTest, SendingBeforeStartIsAProgrammingError) {
