@@ -1,7 +1,5 @@
 #include "app/state/selection_detail.h"
 
-#include "app/state/guarded.h"
-
 namespace veltrin {
 
 std::optional<std::string> repositoryOf(const Selection& selection) {
@@ -21,7 +19,17 @@ bool SelectionDetail::belongsTo(const std::string& repository) const {
 
 SelectionDetail::Generation SelectionDetail::choose(Selection selection) {
     selection_ = std::move(selection);
+    loads_.cancel();
+    loads_ = CancellationToken();
     return ++generation_;
+}
+
+// Not a coroutine: see GitService::ask.
+template <class Request>
+QCoro::Task<WorkerResult<ReplyOf<Request>>> SelectionDetail::ask(Request request) {
+    RequestOptions options;
+    options.cancellation = loads_;
+    return guarded(context_.service.ask(std::move(request), std::move(options)));
 }
 
 // ---- Selecting ----
@@ -61,7 +69,8 @@ QCoro::Task<> SelectionDetail::selectFile(std::string repository, std::string fi
     blame_.reset();
     blameKey_.reset();
     context_.notify();
-    auto content = co_await guarded(context_.service.file(repository, revision, file));
+    LoadFile fileRequest{repository, revision, file};
+    auto content = co_await ask(std::move(fileRequest));
     if (!isCurrent(generation))
         co_return;
     if (!content.ok()) {
@@ -71,7 +80,8 @@ QCoro::Task<> SelectionDetail::selectFile(std::string repository, std::string fi
     }
     fileContent_ = std::move(*content.value);
     if (revision.kind == RevisionKind::workingTree) {
-        auto diff = co_await guarded(context_.service.fileDiff(repository, file));
+        LoadFileDiff diffRequest{repository, file};
+        auto diff = co_await ask(std::move(diffRequest));
         if (!isCurrent(generation))
             co_return;
         if (!diff.ok()) {
@@ -96,7 +106,8 @@ QCoro::Task<> SelectionDetail::selectCommit(std::string repository, std::string 
     blame_.reset();
     blameKey_.reset();
     context_.notify();
-    auto detail = co_await guarded(context_.service.commit(repository, commit));
+    LoadCommit request{repository, commit};
+    auto detail = co_await ask(std::move(request));
     if (!isCurrent(generation))
         co_return;
     if (detail.ok()) {
@@ -117,8 +128,8 @@ QCoro::Task<> SelectionDetail::selectCommitFile(std::string file) {
     commitFile_ = file;
     commitFileDiff_.reset();
     context_.notify();
-    auto diff =
-        co_await guarded(context_.service.commitDiff(commit.repository, commit.commit, file));
+    LoadCommitDiff request{commit.repository, commit.commit, file};
+    auto diff = co_await ask(std::move(request));
     if (!isCurrent(generation) || commitFile_ != file)
         co_return;
     if (diff.ok())
@@ -153,7 +164,8 @@ QCoro::Task<> SelectionDetail::loadBlame(std::string repository, Revision revisi
     if (blameKey_ == key)
         co_return;
     blameKey_ = key;
-    auto data = co_await guarded(context_.service.blame(repository, revision, file));
+    LoadBlame request{repository, revision, file};
+    auto data = co_await ask(std::move(request));
     // Selecting anything, or asking for another blame, changes the key.
     if (blameKey_ != key)
         co_return;

@@ -6,7 +6,9 @@
 // Every reply is checked against what it was asked for before it is stored:
 // each selection gets a new generation, and a reply asked under an older one
 // (or, for blame and a commit's file, under another key) is dropped, so a
-// slow answer about one repository never shows as another's.
+// slow answer about one repository never shows as another's. The loads of a
+// selection also carry its cancellation token, cancelled when another
+// selection is made, so the worker skips what nobody waits for any more.
 #pragma once
 
 #include <QCoro/QCoroTask>
@@ -20,6 +22,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/state/guarded.h"
 #include "app/state/state_context.h"
 #include "app/worker/browsing_records.h"
 #include "app/worker/history_records.h"
@@ -105,10 +108,14 @@ public:
 
 private:
     Generation choose(Selection selection);
+    // Asks under the current selection's cancellation token.
+    template <class Request>
+    QCoro::Task<WorkerResult<ReplyOf<Request>>> ask(Request request);
 
     StateContext& context_;
     Selection selection_;
     Generation generation_ = 0;
+    CancellationToken loads_;  // the current selection's loads
     std::optional<FileContent> fileContent_;
     std::optional<FileDiff> fileDiff_;
     std::optional<BlameData> blame_;

@@ -91,22 +91,33 @@ private:
     std::unique_ptr<WorkerTransport> transport_;
 };
 
-template <class Request>
-QCoro::Task<ReplyOf<Request>> GitService::ask(Request request, RequestOptions options) {
-    using Reply = ReplyOf<Request>;
-    GitRequest message = std::move(request);
-    std::any value = co_await transport_->send(std::move(message), std::move(options));
+namespace detail {
+
+// The reply value as a Reply (void: no value); see GitService::ask.
+template <class Reply>
+QCoro::Task<Reply> replyAs(QCoro::Task<std::any> reply) {
+    std::any value = co_await std::move(reply);
     if constexpr (std::is_void_v<Reply>) {
         if (value.has_value()) {
-            detail::unexpectedReply(value, typeid(void));
+            unexpectedReply(value, typeid(void));
         }
     } else {
         auto* typed = std::any_cast<Reply>(&value);
         if (typed == nullptr) {
-            detail::unexpectedReply(value, typeid(Reply));
+            unexpectedReply(value, typeid(Reply));
         }
         co_return std::move(*typed);
     }
+}
+
+}  // namespace detail
+
+// Not a coroutine, like WorkerTransport::send: GCC 12 destroys a coroutine's
+// by-value aggregate parameters twice.
+template <class Request>
+QCoro::Task<ReplyOf<Request>> GitService::ask(Request request, RequestOptions options) {
+    return detail::replyAs<ReplyOf<Request>>(
+        transport_->send(GitRequest(std::move(request)), std::move(options)));
 }
 
 }  // namespace veltrin

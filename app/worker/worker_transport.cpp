@@ -39,11 +39,23 @@ QCoro::Task<void> IsolateWorkerTransport::start() {
     toWorker_ = std::move(toWorker);
 }
 
+namespace {
+
+QCoro::Task<std::any> replyOf(std::shared_ptr<Completion<std::any>> completion) {
+    co_return co_await *completion;
+}
+
+}  // namespace
+
+// Not a coroutine: GCC 12 destroys a coroutine's by-value aggregate
+// parameters (the options) twice; the waiting is done by replyOf.
 QCoro::Task<std::any> IsolateWorkerTransport::send(GitRequest request, RequestOptions options) {
-    if (!toWorker_ && !disposed_) {
-        throw std::logic_error("a request was sent before the worker transport had started");
-    }
     auto completion = std::make_shared<Completion<std::any>>();
+    if (!toWorker_ && !disposed_) {
+        completion->fail(std::make_exception_ptr(
+            std::logic_error("a request was sent before the worker transport had started")));
+        return replyOf(std::move(completion));
+    }
     if (!disposed_) {
         const std::int64_t id = nextId_++;
         pending_.emplace(id, completion);
@@ -53,7 +65,7 @@ QCoro::Task<std::any> IsolateWorkerTransport::send(GitRequest request, RequestOp
         }
         toWorker_->post(WorkerEnvelope{id, std::move(request), cancellation});
     }
-    co_return co_await *completion;
+    return replyOf(std::move(completion));
 }
 
 void IsolateWorkerTransport::dispose() {

@@ -35,9 +35,9 @@ namespace veltrin {
 // run; a long operation that checks the token ends early. Either way the
 // caller's task fails with the kind `cancelled`.
 struct RequestOptions {
-    ProgressCallback onProgress;  // text lines
-    ProgressSink onRecord;        // structured progress records
-    CancellationToken cancellation;
+    ProgressCallback onProgress = {};  // text lines
+    ProgressSink onRecord = {};        // structured progress records
+    CancellationToken cancellation = {};
 };
 
 class WorkerTransport {
