@@ -90,7 +90,7 @@ RepositorySummary BrowsingHandlers::_open(const OpenRepository& request) {
         summary.headAuthor = head->author.name;
     }
     if (!repo->isBare()) {
-        for (const auto& entry : statusOf(*repo).entries)
+        for (const auto& entry : cache_.status(request.path).entries)
             ++(entry.untracked ? summary.untracked : summary.changed);
     }
     auto& refs = repo->refs();
@@ -146,7 +146,7 @@ std::vector<EntryData> BrowsingHandlers::listFromDisk(const std::string& reposit
     const auto listed = listWorkTreeFolder(base.string(), directory);
     if (listed.empty())
         return {};
-    const auto& statuses = cache_.status(repository);
+    const auto& statuses = cache_.states(repository);
     const auto rules = loadIgnoreRules(base, repo.gitDir(), repo.config());
     std::vector<EntryData> entries;
     for (const auto& listedEntry : listed) {
@@ -269,13 +269,18 @@ FileContent BrowsingHandlers::_file(const LoadFile& request) {
 }
 
 StagingArea BrowsingHandlers::_staging(const LoadStaging& request) {
-    auto& repo = cache_.repository(request.repository);
+    cache_.forgetStatus(request.repository);
+    return _stagingOfCachedStatus(request.repository);
+}
+
+StagingArea BrowsingHandlers::_stagingOfCachedStatus(const std::string& repository) {
+    auto& repo = cache_.repository(repository);
     StagingArea area;
     if (repo.isBare())
         return area;
     if (const auto identity = identityFromConfig(repo.config()))
         area.identity = identity->name + " <" + identity->email + ">";
-    for (const auto& entry : statusOf(repo).entries) {
+    for (const auto& entry : cache_.status(repository).entries) {
         StatusRow row;
         row.path = entry.path;
         if (entry.staged)

@@ -22,7 +22,8 @@ class BrowsingHandlers {
 public:
     explicit BrowsingHandlers(WorkerCache& cache) : cache_(cache) {}
 
-    // The summary of the repository at the path; an unavailable summary when
+    // The summary of the repository at the path, its counts from the cached
+    // status; an unavailable summary when
     // the folder is missing, holds no repository, or cannot be opened.
     // Failures while reading an opened repository propagate.
     RepositorySummary _open(const OpenRepository& request);
@@ -36,8 +37,12 @@ public:
     // The file's content, or why it is not shown (not there, larger than
     // 1 MB, binary).
     FileContent _file(const LoadFile& request);
-    // A fresh status as staging rows, with the configured committer.
+    // A fresh status as staging rows, with the configured committer: the
+    // repository was selected, and other programs may have changed files
+    // since the status was cached. The fresh status is cached.
     StagingArea _staging(const LoadStaging& request);
+    // The cached status (computed when there is none) as staging rows.
+    StagingArea _stagingOfCachedStatus(const std::string& repository);
     // Index entries at `path` or below it (none for "").
     int _countTracked(const CountTracked& request);
 

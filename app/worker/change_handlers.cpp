@@ -116,7 +116,7 @@ fs::path ChangeHandlers::_resolveForWriting(const std::string& repository,
 
 FileState ChangeHandlers::freshState(const std::string& repository, const std::string& path,
                                      FileState otherwise) {
-    const auto& statuses = cache_.status(repository);
+    const auto& statuses = cache_.states(repository);
     if (const auto it = statuses.find(path); it != statuses.end())
         return it->second;
     if (const auto it = statuses.find(path + "/"); it != statuses.end())
@@ -191,7 +191,7 @@ StagingArea ChangeHandlers::_setStaged(const SetStaged& request) {
     else
         unstage(repo, request.path);
     cache_.forgetStatus(request.repository);
-    return browsing_._staging(LoadStaging{request.repository});
+    return browsing_._stagingOfCachedStatus(request.repository);
 }
 
 CommitData ChangeHandlers::_writeCommit(const CommitStaged& request) {

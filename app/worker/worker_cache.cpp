@@ -1,7 +1,6 @@
 #include "app/worker/worker_cache.h"
 
 #include "app/worker/worker_error.h"
-#include "git/worktree/status.h"
 
 namespace veltrin {
 
@@ -14,16 +13,25 @@ Repository& WorkerCache::repository(const std::string& path) {
     return repositories_.emplace(path, std::move(*discovered)).first->second;
 }
 
-const StatusMap& WorkerCache::status(const std::string& path) {
+const WorkerCache::CachedStatus& WorkerCache::cached(const std::string& path) {
     if (const auto it = statuses_.find(path); it != statuses_.end())
         return it->second;
     auto& repo = repository(path);
-    StatusMap states;
+    CachedStatus fresh;
     if (!repo.isBare()) {
-        for (const auto& entry : statusOf(repo).entries)
-            states[entry.path] = entry.fileState();
+        fresh.status = statusOf(repo);
+        for (const auto& entry : fresh.status.entries)
+            fresh.states[entry.path] = entry.fileState();
     }
-    return statuses_.emplace(path, std::move(states)).first->second;
+    return statuses_.emplace(path, std::move(fresh)).first->second;
+}
+
+const RepositoryStatus& WorkerCache::status(const std::string& path) {
+    return cached(path).status;
+}
+
+const StatusMap& WorkerCache::states(const std::string& path) {
+    return cached(path).states;
 }
 
 void WorkerCache::forgetStatus(const std::string& path) {
