@@ -85,7 +85,13 @@ public:
     // operations above are this with their request built; callers with
     // progress callbacks or a cancellation token use it directly.
     template <class Request>
-    QCoro::Task<ReplyOf<Request>> ask(Request request, RequestOptions options = {});
+    QCoro::Task<ReplyOf<Request>> ask(Request request, RequestOptions options);
+    // No default argument: GCC 12 destroys a default aggregate argument of
+    // a call inside co_await from the wrong frame.
+    template <class Request>
+    QCoro::Task<ReplyOf<Request>> ask(Request request) {
+        return ask(std::move(request), RequestOptions());
+    }
 
 private:
     std::unique_ptr<WorkerTransport> transport_;
