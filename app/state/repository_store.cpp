@@ -69,8 +69,8 @@ QCoro::Task<SavedState> RepositoryStore::load() const {
     co_return decode(*text);
 }
 
-QCoro::Task<void> RepositoryStore::save(SavedState state) const {
-    co_await write_(fileName, encode(state));
+QCoro::Task<void> RepositoryStore::save(const SavedState& state) const {
+    return write_(fileName, encode(state));
 }
 
 namespace {

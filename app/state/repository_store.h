@@ -72,8 +72,11 @@ public:
     // repository list is version <n> and this build understands 1".
     // Failures of the read function go to the caller.
     QCoro::Task<SavedState> load() const;
-    // Writes the whole state as compact JSON, replacing what was stored.
-    QCoro::Task<void> save(SavedState state) const;
+    // Writes the whole state as compact JSON, replacing what was stored. The
+    // text is made before this returns, so `state` need not outlive the task
+    // (not a coroutine: GCC 12 destroys by-value aggregate coroutine
+    // parameters twice).
+    QCoro::Task<void> save(const SavedState& state) const;
 
     // The text `save` writes for `state`.
     static std::string encode(const SavedState& state);

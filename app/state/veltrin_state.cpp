@@ -38,7 +38,9 @@ void VeltrinState::dispose() {
 }
 
 QCoro::Task<> VeltrinState::save() {
-    co_await store_.save(SavedState{tree_.saved(), settings_.theme()});
+    // A named local: GCC 12 destroys a braced temporary inside co_await twice.
+    const SavedState state{tree_.saved(), settings_.theme()};
+    co_await store_.save(state);
 }
 
 // ---- Queries ----
@@ -198,9 +200,13 @@ QCoro::Task<> VeltrinState::selectFile(std::string repository, std::string file)
     co_await selection_.selectFile(std::move(repository), std::move(file), revision);
 }
 
+QCoro::Task<> VeltrinState::selectCommit(std::string repository, std::string commit) {
+    return selection_.selectCommit(std::move(repository), std::move(commit), std::nullopt);
+}
+
 QCoro::Task<> VeltrinState::selectCommit(std::string repository, std::string commit,
                                          std::optional<FileSelected> returnTo) {
-    co_await selection_.selectCommit(std::move(repository), std::move(commit), std::move(returnTo));
+    return selection_.selectCommit(std::move(repository), std::move(commit), std::move(returnTo));
 }
 
 QCoro::Task<> VeltrinState::selectCommitFile(std::string file) {
@@ -329,7 +335,8 @@ QCoro::Task<> VeltrinState::configurationFollowUp(std::string repository) {
 
 QCoro::Task<> VeltrinState::setStaged(std::string repository, std::string path, bool staged) {
     const auto belongs = [this, repository] { return selection_.belongsTo(repository); };
-    if (!co_await staging_.setStaged(repository, path, staged, belongs)) {
+    const bool applied = co_await staging_.setStaged(repository, path, staged, belongs);
+    if (!applied) {
         notify();
         co_return;
     }
@@ -343,7 +350,8 @@ QCoro::Task<std::optional<CommitData>> VeltrinState::commitStaged(std::string re
         commit = co_await staging_.commit(repository, message);
         if (commit) {
             const auto belongs = [this, repository] { return selection_.belongsTo(repository); };
-            if (!co_await staging_.load(repository, belongs) && context_.error)
+            const bool loaded = co_await staging_.load(repository, belongs);
+            if (!loaded && context_.error)
                 commit.reset();  // the commit is written; the failure is shown
             else
                 co_await indexFollowUp(repository);
@@ -376,7 +384,10 @@ QCoro::Task<> VeltrinState::loadSettings(std::string repository, std::vector<std
 
 QCoro::Task<> VeltrinState::writeSetting(std::string repository, std::string key,
                                          std::optional<std::string> value, int scope) {
-    if (co_await settings_.write(repository, key, value, scope))
+    // Results of co_await go to named locals before a condition tests them:
+    // GCC 12 can resume a destroyed frame for a co_await inside a condition.
+    const bool written = co_await settings_.write(repository, key, value, scope);
+    if (written)
         co_await configurationFollowUp(repository);
     notify();
 }

@@ -119,8 +119,11 @@ public:
     // ---- Selecting ----
     QCoro::Task<> selectRepository(std::string repository);
     QCoro::Task<> selectFile(std::string repository, std::string file);
+    // `returnTo`: the file "back" returns to. Overloads rather than a default
+    // argument, which GCC 12 destroys twice when the call is inside co_await.
+    QCoro::Task<> selectCommit(std::string repository, std::string commit);
     QCoro::Task<> selectCommit(std::string repository, std::string commit,
-                               std::optional<FileSelected> returnTo = std::nullopt);
+                               std::optional<FileSelected> returnTo);
     QCoro::Task<> selectCommitFile(std::string file);
     QCoro::Task<> backFromCommit(std::string repository);
     void clearSelection();

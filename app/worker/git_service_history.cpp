@@ -1,35 +1,30 @@
-// The GitService operations of the history and blame requests. Each record
-// is built into a named local before the co_await: GCC 12 mishandles
-// aggregate temporaries inside a co_await expression.
+// The GitService operations of the history and blame requests. Each builds
+// its record and returns ask's task; none is a coroutine itself (see
+// git_service_operations.cpp).
 #include "app/worker/git_service.h"
 
 namespace veltrin {
 
 QCoro::Task<std::vector<CommitData>> GitService::history(std::string repository) {
-    LoadHistory request{std::move(repository), 200};
-    co_return co_await ask(std::move(request));
+    return ask(LoadHistory{std::move(repository), 200});
 }
 
 QCoro::Task<CommitDetails> GitService::commit(std::string repository, std::string commit) {
-    LoadCommit request{std::move(repository), std::move(commit)};
-    co_return co_await ask(std::move(request));
+    return ask(LoadCommit{std::move(repository), std::move(commit)});
 }
 
 QCoro::Task<FileDiff> GitService::commitDiff(std::string repository, std::string commit,
                                              std::string path) {
-    LoadCommitDiff request{std::move(repository), std::move(commit), std::move(path)};
-    co_return co_await ask(std::move(request));
+    return ask(LoadCommitDiff{std::move(repository), std::move(commit), std::move(path)});
 }
 
 QCoro::Task<FileDiff> GitService::fileDiff(std::string repository, std::string path) {
-    LoadFileDiff request{std::move(repository), std::move(path)};
-    co_return co_await ask(std::move(request));
+    return ask(LoadFileDiff{std::move(repository), std::move(path)});
 }
 
 QCoro::Task<BlameData> GitService::blame(std::string repository, Revision revision,
                                          std::string path) {
-    LoadBlame request{std::move(repository), std::move(revision), std::move(path)};
-    co_return co_await ask(std::move(request));
+    return ask(LoadBlame{std::move(repository), std::move(revision), std::move(path)});
 }
 
 }  // namespace veltrin
