@@ -28,16 +28,18 @@ QCoro::Task<> RepositorySettings::load(std::string repository, std::vector<std::
     context_.notify();
 }
 
-QCoro::Task<bool> RepositorySettings::write(std::string repository, std::string key,
-                                            std::optional<std::string> value, int scope) {
+QCoro::Task<std::optional<WorkerError>> RepositorySettings::write(std::string repository,
+                                                                  std::string key,
+                                                                  std::optional<std::string> value,
+                                                                  int scope) {
     auto values = co_await guarded(context_.service.writeSetting(repository, key, value, scope));
     if (!values.ok()) {
         context_.show(*values.failure);
-        co_return false;
+        co_return values.failure;
     }
     store(repository, std::move(*values.value));
     context_.error.reset();
-    co_return true;
+    co_return std::nullopt;
 }
 
 void RepositorySettings::forget(const std::string& repository) {

@@ -29,10 +29,10 @@ public:
 
     // Loads the keys' values; a failure is shown. Notifies.
     QCoro::Task<> load(std::string repository, std::vector<std::string> keys);
-    // Writes one value and stores the key's value afterwards. False after a
-    // failure, which is shown.
-    QCoro::Task<bool> write(std::string repository, std::string key,
-                            std::optional<std::string> value, int scope);
+    // Writes one value and stores the key's value afterwards. Answers the
+    // failure, which is also shown, or none.
+    QCoro::Task<std::optional<WorkerError>> write(std::string repository, std::string key,
+                                                  std::optional<std::string> value, int scope);
     // Forgets the repository's values.
     void forget(const std::string& repository);
 

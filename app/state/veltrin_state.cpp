@@ -382,14 +382,17 @@ QCoro::Task<> VeltrinState::loadSettings(std::string repository, std::vector<std
     co_await settings_.load(std::move(repository), std::move(keys));
 }
 
-QCoro::Task<> VeltrinState::writeSetting(std::string repository, std::string key,
-                                         std::optional<std::string> value, int scope) {
+QCoro::Task<std::optional<WorkerError>> VeltrinState::writeSetting(std::string repository,
+                                                                   std::string key,
+                                                                   std::optional<std::string> value,
+                                                                   int scope) {
     // Results of co_await go to named locals before a condition tests them:
     // GCC 12 can resume a destroyed frame for a co_await inside a condition.
-    const bool written = co_await settings_.write(repository, key, value, scope);
-    if (written)
+    auto failure = co_await settings_.write(repository, key, value, scope);
+    if (!failure)
         co_await configurationFollowUp(repository);
     notify();
+    co_return failure;
 }
 
 QCoro::Task<> VeltrinState::setTheme(ThemeChoice choice) {

@@ -148,8 +148,13 @@ public:
 
     // ---- Settings and theme ----
     QCoro::Task<> loadSettings(std::string repository, std::vector<std::string> keys);
-    QCoro::Task<> writeSetting(std::string repository, std::string key,
-                               std::optional<std::string> value, int scope);
+    // Writes the key (a value of none or "" removes it) to the file of
+    // `scope` (0 system, 1 global, 2 the repository's own) and stores the
+    // value git uses afterwards. Answers the failure, also shown in error(),
+    // or none.
+    QCoro::Task<std::optional<WorkerError>> writeSetting(std::string repository, std::string key,
+                                                         std::optional<std::string> value,
+                                                         int scope);
     QCoro::Task<> setTheme(ThemeChoice choice);
 
     void dismissError();
