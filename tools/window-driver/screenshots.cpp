@@ -107,6 +107,16 @@ public:
             veltrin::tools::runFor(400ms);
         }
         shoot("9-document-contents");
+
+        QCoro::waitFor(state_.selectRepository(repository_));
+        expect(veltrin::tools::clickButton(&window_, "Settings"), "Settings button");
+        expect(waitUntil([&] { return state_.settingFor(repository_, "fetch.prune").has_value(); }),
+               "settings loaded");
+        shoot("10-settings");
+        expect(veltrin::tools::clickButton(&window_, "Network"), "Network destination");
+        shoot("11-settings-network");
+        expect(veltrin::tools::clickButton(&window_, "Back"), "leaving the settings");
+        veltrin::tools::runFor(100ms);
     }
 
 private:

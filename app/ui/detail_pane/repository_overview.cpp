@@ -10,19 +10,21 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/state/veltrin_state.h"
+#include "app/ui/common/divider.h"
 #include "app/ui/common/header_bar.h"
 #include "app/ui/common/icons.h"
+#include "app/ui/common/page_stack.h"
+#include "app/ui/common/text_color.h"
 #include "app/ui/common/text_labels.h"
 #include "app/ui/common/veltrin_theme.h"
 #include "app/ui/detail_pane/commit_box.h"
-#include "app/ui/common/divider.h"
 #include "app/ui/detail_pane/hint_label.h"
 #include "app/ui/detail_pane/history_page.h"
 #include "app/ui/detail_pane/repository_facts.h"
 #include "app/ui/detail_pane/revision_button.h"
 #include "app/ui/detail_pane/staging_lists.h"
-#include "app/ui/common/text_color.h"
-#include "app/state/veltrin_state.h"
+#include "app/ui/settings_page/settings_page.h"
 
 namespace veltrin::ui {
 
@@ -109,7 +111,13 @@ QWidget* RepositoryOverview::makeAvailable() {
     refresh->setIcon(materialIcon("refresh"));
     refresh->setToolTip("Re-read from disk");
     connect(refresh, &QToolButton::clicked, this, [this] { state_.refresh(repository_); });
-    header_->setActions({revision_, refresh});
+    auto* settings = new QToolButton;
+    settings->setAutoRaise(true);
+    settings->setIcon(materialIcon("settings"));
+    settings->setToolTip("Settings");
+    settings->setAccessibleName("Settings");
+    connect(settings, &QToolButton::clicked, this, &RepositoryOverview::openSettings);
+    header_->setActions({revision_, refresh, settings});
     layout->addWidget(header_);
 
     facts_ = new RepositoryFacts(form);
@@ -138,6 +146,13 @@ QWidget* RepositoryOverview::makeAvailable() {
     tabs_->addTab(staged, "Staged");
     layout->addWidget(tabs_, 1);
     return form;
+}
+
+void RepositoryOverview::openSettings() {
+    const auto summary = state_.summaryFor(repository_);
+    auto* page = new SettingsPage(state_, repository_, summary ? summary->name : repository_);
+    connect(page, &SettingsPage::leaveRequested, page, [page] { closePage(page); });
+    openPage(this, page);
 }
 
 void RepositoryOverview::update_() {

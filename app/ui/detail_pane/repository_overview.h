@@ -44,6 +44,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Opens the settings page of this repository over the main page.
+    void openSettings();
     QWidget* makeUnavailable();
     QWidget* makeAvailable();
     void restyle();

@@ -2,15 +2,19 @@
 // tabs and history rows, and the forms of a folder that cannot be shown.
 #include "app/ui/detail_pane/repository_overview.h"
 
+#include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "app/ui/common/page_stack.h"
 #include "app/ui/detail_pane/detail_pane_fixture.h"
 #include "app/ui/detail_pane/history_page.h"
 #include "app/ui/detail_pane/repository_facts.h"
+#include "app/ui/settings_page/settings_page.h"
 
 namespace veltrin::testing {
 namespace {
@@ -75,7 +79,29 @@ TEST_F(RepositoryOverviewTest, ShowsHeaderFactsAndTwoTabs) {
     EXPECT_EQ(tabs()->currentIndex(), 0);
     EXPECT_NE(buttonNamed(pane.get(), "Re-read from disk"), nullptr);
     EXPECT_NE(buttonNamed(pane.get(), "Look at another revision"), nullptr);
-    EXPECT_EQ(buttonNamed(pane.get(), "Settings"), nullptr);
+    EXPECT_NE(buttonNamed(pane.get(), "Settings"), nullptr);
+}
+
+TEST_F(RepositoryOverviewTest, SettingsOpensAPageOverTheMainOneAndBackReturns) {
+    const auto path = repo("r");
+    startWithRepositories({path});
+    QStackedWidget pages;
+    ui::markPageStack(&pages);
+    auto* main = new ui::DetailPane(*state);
+    pages.addWidget(main);
+    pages.resize(1000, 700);
+    pages.show();
+    await(state->selectRepository(path));
+    settle();
+    buttonNamed(main, "Settings")->click();
+    auto* settings = qobject_cast<ui::SettingsPage*>(pages.currentWidget());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->subtitle()->text().toStdString(), "Editing git config for r");
+    ASSERT_TRUE(waitFor([&] { return state->settingFor(path, "user.name").has_value(); }));
+    settings->backButton()->click();
+    EXPECT_EQ(pages.currentWidget(), main);
+    settle();
+    EXPECT_EQ(pages.count(), 1);
 }
 
 TEST_F(RepositoryOverviewTest, DetachedHeadChipNamesTheCommit) {

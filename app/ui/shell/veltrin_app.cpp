@@ -7,10 +7,11 @@
 
 #include <exception>
 
+#include "app/state/veltrin_state.h"
 #include "app/ui/common/busy_indicator.h"
+#include "app/ui/common/page_stack.h"
 #include "app/ui/common/veltrin_theme.h"
 #include "app/ui/shell/veltrin_page.h"
-#include "app/state/veltrin_state.h"
 
 namespace veltrin::ui {
 
@@ -35,6 +36,7 @@ VeltrinApp::VeltrinApp(std::unique_ptr<VeltrinState> state, QWidget* parent)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     home_ = new QStackedWidget(this);
+    markPageStack(home_);
     home_->addWidget(centredBusyIndicator(home_));
     failure_ = new QLabel(home_);
     failure_->setAlignment(Qt::AlignCenter);
