@@ -13,6 +13,8 @@ ScopeButton::ScopeButton(std::function<void(int scope)> onSelected, QWidget* par
     setToolTip("Save somewhere else");
     setAccessibleName("Save somewhere else");
     setPopupMode(QToolButton::InstantPopup);
+    // The three dots already say "menu"; no arrow beside them.
+    setStyleSheet("QToolButton::menu-indicator { image: none; width: 0px; }");
     setFocusPolicy(Qt::StrongFocus);
     auto* menu = new QMenu(this);
     menu->addAction("Save for this repository", this,
