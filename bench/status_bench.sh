@@ -11,9 +11,8 @@
 # and reused by later runs (delete the work folder to rebuild); the script
 # puts it back in the clean state when it ends. The binary is $VELTRIN_GIT,
 # else build/release/tools/veltrin-git/veltrin-git. Before timing,
-# both outputs must hold the same lines (git lists untracked paths after
-# the changes; ours is one list sorted by path, so lines are compared
-# sorted). Needs git, hyperfine, python3 and /usr/bin/time.
+# both outputs must hold the same lines (compared sorted). Needs git,
+# hyperfine, python3 and /usr/bin/time.
 set -euo pipefail
 
 source "$(dirname "$0")/common.sh"

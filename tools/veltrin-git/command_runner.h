@@ -15,6 +15,7 @@ struct CommandOutput {
     int status = 0;
     std::string out;
     std::string error;  // the failure's text, printed by main after "fatal: "
+    std::string err;    // what the command itself wrote to standard error
 };
 
 inline CommandOutput runCommand(int (*command)(CommandContext&), const std::filesystem::path& dir,
@@ -32,6 +33,7 @@ inline CommandOutput runCommand(int (*command)(CommandContext&), const std::file
         result.error = e.what();
     }
     result.out = out.str();
+    result.err = err.str();
     return result;
 }
 

@@ -23,6 +23,7 @@ int writeTreeCommand(CommandContext& context);
 int commitCommand(CommandContext& context);
 int showCommand(CommandContext& context);
 int statusCommand(CommandContext& context);
+int checkoutCommand(CommandContext& context);
 int diffBlobsCommand(CommandContext& context);
 int diffTreeCommand(CommandContext& context);
 int logCommand(CommandContext& context);

@@ -26,6 +26,7 @@ constexpr Subcommand kSubcommands[] = {
      "rev-parse [--verify] [-q] (--git-dir | --show-toplevel | EXPR)..."},
     {"show", veltrin::tool::showCommand, "show REV:PATH"},
     {"status", veltrin::tool::statusCommand, "status --porcelain [--no-renames]"},
+    {"checkout", veltrin::tool::checkoutCommand, "checkout [--force] [--detach] REV"},
     {"show-ref", veltrin::tool::showRefCommand, "show-ref"},
     {"symbolic-ref", veltrin::tool::symbolicRefCommand, "symbolic-ref NAME"},
     {"config", veltrin::tool::configCommand, "config (--get KEY | --list [--show-scope])"},
