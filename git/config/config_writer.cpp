@@ -5,6 +5,8 @@
 
 #include "git/base/errors.h"
 #include "git/base/text.h"
+#include "git/config/config_file_edit.h"
+#include "git/config/section_header.h"
 #include "git/fs/git_fs.h"
 
 namespace veltrin {
@@ -36,22 +38,8 @@ Key split(std::string_view key) {
 }
 
 bool sectionMatches(std::string_view line, const Key& key) {
-    const auto trimmed = trim(line);
-    const auto close = trimmed.rfind(']');
-    if (trimmed.empty() || trimmed.front() != '[' || close == std::string_view::npos || close < 1)
-        return false;
-    const auto inner = trim(trimmed.substr(1, close - 1));
-    const auto quote = inner.find('"');
-    if (quote != std::string_view::npos) {
-        if (!key.subsection)
-            return false;
-        const auto lastQuote = inner.rfind('"');
-        const auto subsection =
-            lastQuote > quote ? inner.substr(quote + 1, lastQuote - quote - 1) : std::string_view();
-        return toLowerAscii(trim(inner.substr(0, quote))) == toLowerAscii(key.section) &&
-               subsection == *key.subsection;
-    }
-    return !key.subsection && toLowerAscii(inner) == toLowerAscii(key.section);
+    const auto header = parseSectionHeader(trim(line));
+    return header && header->matches(key.section, key.subsection);
 }
 
 bool isHeader(std::string_view line) {
@@ -62,49 +50,6 @@ bool isHeader(std::string_view line) {
 std::string_view namePart(std::string_view line) {
     const auto trimmed = trim(line);
     return trim(trimmed.substr(0, trimmed.find('=')));
-}
-
-std::vector<std::string> readLines(const fs::path& path) {
-    const auto file = GitFs::instance().file(path);
-    if (!file.exists())
-        return {};
-    return file.readAsLines();
-}
-
-// Replaces `path` with `edit(lines of path)` through an exclusively created
-// lock file that is renamed over it in one step. The file is read after the
-// lock is taken, so a writer that held it is never overwritten.
-template <class Edit>
-void rewrite(const fs::path& path, Edit edit) {
-    auto& gitFs = GitFs::instance();
-    gitFs.directory(path.parent_path()).create();
-    auto lockPath = path;
-    lockPath += ".lock";
-    const auto lock = gitFs.file(lockPath);
-    try {
-        lock.create();
-    } catch (const GitFsException&) {
-        if (lock.exists() || gitFs.link(lockPath).exists() || gitFs.directory(lockPath).exists())
-            throw StateError("could not lock " + path.string() + ": " + lockPath.string() +
-                             " exists; another program may be changing it");
-        throw;
-    }
-    try {
-        const auto lines = edit(readLines(path));
-        std::string text;
-        for (const auto& line : lines) {
-            text += line;
-            text += '\n';
-        }
-        lock.writeAsString(text);
-        lock.rename(path);
-    } catch (...) {
-        try {
-            lock.remove();
-        } catch (const GitFsException&) {
-        }
-        throw;
-    }
 }
 
 std::string variableLine(std::string_view indent, const Key& key, std::string_view escaped) {
@@ -188,7 +133,7 @@ void ConfigWriter::set(std::string_view keyText, std::string_view value, ConfigS
         throw StateError("there is no " + toLowerAscii(configScopeLabel(scope)) + " config file");
     const Key key = split(keyText);
     const auto escaped = escapeConfigValue(value);
-    rewrite(*path, [&](const std::vector<std::string>& lines) {
+    rewriteConfigFile(*path, [&](const ConfigLines& lines) {
         std::vector<std::string> out;
         out.reserve(lines.size() + 3);
         bool inMatch = false;
@@ -221,8 +166,8 @@ void ConfigWriter::set(std::string_view keyText, std::string_view value, ConfigS
             } else {
                 if (!out.empty() && !trim(out.back()).empty())
                     out.emplace_back();
-                out.push_back(key.subsection ? "[" + key.section + " \"" + *key.subsection + "\"]"
-                                             : "[" + key.section + "]");
+                out.push_back(key.subsection ? formatSectionHeader(key.section, *key.subsection)
+                                             : formatSectionHeader(key.section));
                 out.push_back(variableLine("\t", key, escaped));
             }
         }
@@ -235,7 +180,7 @@ void ConfigWriter::unset(std::string_view keyText, ConfigScope scope) const {
     const auto path = pathFor(scope);
     if (!path || !GitFs::instance().file(*path).exists())
         return;
-    rewrite(*path, [&](const std::vector<std::string>& lines) {
+    rewriteConfigFile(*path, [&](const ConfigLines& lines) {
         std::vector<std::string> out;
         out.reserve(lines.size());
         bool inMatch = false;

@@ -7,6 +7,7 @@
 #include "git/base/bytes.h"
 #include "git/base/errors.h"
 #include "git/base/text.h"
+#include "git/config/section_header.h"
 #include "git/fs/git_fs.h"
 
 namespace veltrin {
@@ -52,28 +53,6 @@ std::string unquote(std::string_view value) {
     return processEscapes(value);
 }
 
-// The section a header line opens ("[core]" -> "core",
-// "[remote \"Origin\"]" -> "remote.Origin"), or nothing when the line
-// holds no "]".
-std::optional<std::string> sectionOf(std::string_view line) {
-    const auto close = line.find(']');
-    if (close == std::string_view::npos)
-        return std::nullopt;
-    const auto inner = trim(line.substr(1, close - 1));
-    const auto firstQuote = inner.find('"');
-    if (firstQuote == std::string_view::npos) {
-        auto section = toLowerAscii(inner);
-        std::replace(section.begin(), section.end(), ' ', '.');
-        return section;
-    }
-    const auto lastQuote = inner.rfind('"');
-    if (lastQuote == firstQuote) {
-        throw FormatError("section header has an unclosed double quote", std::string(line));
-    }
-    return toLowerAscii(trim(inner.substr(0, firstQuote))) + "." +
-           std::string(inner.substr(firstQuote + 1, lastQuote - firstQuote - 1));
-}
-
 std::optional<Bytes> readIfExists(const std::filesystem::path& path) {
     const auto file = GitFs::instance().file(path);
     if (!file.exists())
@@ -91,8 +70,8 @@ GitConfig GitConfig::parse(std::string_view text) {
         if (line.empty() || line.front() == '#' || line.front() == ';')
             continue;
         if (line.front() == '[') {
-            if (auto next = sectionOf(line))
-                section = std::move(*next);
+            if (auto header = parseSectionHeader(line))
+                section = header->keyPrefix();
             continue;
         }
         const auto equals = line.find('=');
