@@ -5,7 +5,6 @@
 #include "git/base/errors.h"
 #include "git/objects/git_object.h"
 #include "git/protocol/advertisement.h"
-#include "git/protocol/agent.h"
 #include "git/protocol/ls_refs.h"
 #include "git/protocol/pkt_line.h"
 #include "git/protocol/v2_capabilities.h"
@@ -13,9 +12,11 @@
 #include "git/remote/git_url.h"
 #include "git/remote/ssh_target.h"
 #include "git/repository/repository.h"
+#include "transfer/connection_lines.h"
 #include "transfer/credential_store.h"
 #include "transfer/git_http_client.h"
 #include "transfer/packet_connection.h"
+#include "transfer/smart_http.h"
 
 namespace veltrin {
 namespace {
@@ -91,70 +92,20 @@ RemoteRefs listLocal(const std::string& url) {
 
 // ---- Smart HTTP ----
 
-struct HttpSession {
-    GitHttpClient& client;
-    std::string base;
-    std::optional<Credentials> credentials;
-    int protocolVersion;
-
-    HttpHeaders headers() const {
-        HttpHeaders headers{{"User-Agent", std::string(kAgent)}};
-        if (protocolVersion == 2)
-            headers.emplace_back("Git-Protocol", "version=2");
-        if (credentials)
-            headers.emplace_back("Authorization", credentials->authorizationHeader());
-        return headers;
-    }
-
-    // The answer's body; AuthenticationRequired on 401, GitHttpException on
-    // any status but 200. `finalUrl` receives the address after redirects.
-    QCoro::Task<Bytes> request(std::string method, std::string uri, std::optional<Bytes> body,
-                               std::string failureSuffix, std::string* finalUrl = nullptr) {
-        auto requestHeaders = headers();
-        if (body) {
-            requestHeaders.emplace_back("Content-Type", "application/x-git-upload-pack-request");
-            requestHeaders.emplace_back("Accept", "application/x-git-upload-pack-result");
-        }
-        auto response = co_await client.send(requestHeaders, method, uri, std::move(body));
-        if (response.status == 401) {
-            response.body->cancel();
-            throw AuthenticationRequired(base, credentials.has_value());
-        }
-        if (response.status != 200) {
-            response.body->cancel();
-            throw GitHttpException(
-                "the server answered " + std::to_string(response.status) + failureSuffix, uri);
-        }
-        if (finalUrl)
-            *finalUrl = response.url;
-        co_return co_await readWholeBody(*response.body);
-    }
-};
-
-QCoro::Task<RemoteRefs> listOverHttpWith(HttpSession& session) {
-    static constexpr std::string_view kAdvertisement = "/info/refs?service=git-upload-pack";
-    std::string finalUrl;
-    const Bytes advertisement =
-        co_await session.request("GET", session.base + std::string(kAdvertisement), std::nullopt,
-                                 " for the ref advertisement", &finalUrl);
-    // A redirected advertisement moves the repository: later requests go to
-    // its new address, as git does.
-    if (finalUrl.ends_with(kAdvertisement))
-        session.base = finalUrl.substr(0, finalUrl.size() - kAdvertisement.size());
+QCoro::Task<RemoteRefs> listOverHttpWith(SmartHttp& http) {
+    const Bytes advertisement = co_await http.advertisement("git-upload-pack");
     if (!V2Capabilities::read(advertisement).supportsFetch())
         co_return fromAdvertisement(advertisement);
-    co_return fromLsRefs(
-        co_await session.request("POST", session.base + "/git-upload-pack", lsRefsRequest({}), ""));
+    auto response = co_await http.post("git-upload-pack", lsRefsRequest({}));
+    co_return fromLsRefs(co_await readWholeBody(*response.body));
 }
 
 QCoro::Task<RemoteRefs> listOverHttp(std::string url, TransferSettings settings,
                                      CredentialStore* store) {
-    auto [fromUrl, withoutUser] = splitCredentials(url);
-    std::string base = withoutUser;
-    if (base.ends_with("/"))
-        base.pop_back();
+    const auto fromUrl = splitCredentials(url).first;
     auto client = defaultGitHttpClient(settings);
-    HttpSession session{*client, base, std::nullopt, settings.protocolVersion};
+    SmartHttp session{*client, SmartHttp::baseOf(url), std::nullopt, settings.protocolVersion};
+    const auto base = session.base;
     if (fromUrl && !fromUrl->password.empty())
         session.credentials = fromUrl;
     try {
@@ -181,41 +132,8 @@ QCoro::Task<RemoteRefs> listOverHttp(std::string url, TransferSettings settings,
 
 // ---- ssh and git:// ----
 
-// The data lines up to the next special line; `answered` tells whether
-// such a line came (an empty answer) or the input simply ended.
-QCoro::Task<std::vector<PktLine>> readUntilSpecial(PacketConnection& connection,
-                                                   bool* answered = nullptr) {
-    std::vector<PktLine> lines;
-    while (auto line = co_await connection.receive()) {
-        if (!line->isData()) {
-            if (answered)
-                *answered = true;
-            break;
-        }
-        lines.push_back(std::move(*line));
-    }
-    co_return lines;
-}
-
-Bytes encodeWithFlush(const std::vector<PktLine>& lines) {
-    Bytes bytes;
-    for (const auto& line : lines)
-        bytes += line.encode();
-    return bytes + PktLine::flush.encode();
-}
-
 QCoro::Task<RemoteRefs> listOverConnectionWith(PacketConnection& connection) {
-    bool answered = false;
-    const auto first = co_await readUntilSpecial(connection, &answered);
-    // A bare flush is an empty repository's advertisement; no answer at all
-    // means the server could not serve the path.
-    if (first.empty() && !answered) {
-        const auto diagnostics = connection.diagnostics();
-        throw StateError(
-            "the server said nothing. " +
-            (diagnostics.empty() ? "It may not have a repository at that path." : diagnostics));
-    }
-    const Bytes advertisement = encodeWithFlush(first);
+    const Bytes advertisement = co_await readFirstAnswer(connection);
     RemoteRefs result;
     if (V2Capabilities::read(advertisement).supportsFetch()) {
         connection.send(lsRefsRequest({}));

@@ -24,7 +24,7 @@ struct RefUpdate {
 };
 
 // One reference as the remote advertised it.
-struct AdvertisedRef {
+struct ListedRef {
     std::string name;  // "refs/heads/main", "HEAD", ...
     ObjectId id;
     std::optional<ObjectId> peeled;  // what an annotated tag finally names

@@ -13,9 +13,9 @@ namespace {
 constexpr std::string_view kTags = "refs/tags/";
 
 // Tags the refspecs do not map, with safe names, that no local tag has.
-std::vector<const AdvertisedRef*> tagsToFollow(const Repository& repository, const Remote& remote,
-                                               const std::vector<AdvertisedRef>& advertised) {
-    std::vector<const AdvertisedRef*> tags;
+std::vector<const ListedRef*> tagsToFollow(const Repository& repository, const Remote& remote,
+                                               const std::vector<ListedRef>& advertised) {
+    std::vector<const ListedRef*> tags;
     for (const auto& ref : advertised) {
         if (!ref.name.starts_with(kTags) || ref.name.ends_with("^{}") || !isSafeRefName(ref.name) ||
             remote.trackingRefFor(ref.name))
@@ -28,9 +28,9 @@ std::vector<const AdvertisedRef*> tagsToFollow(const Repository& repository, con
 
 }  // namespace
 
-std::vector<std::pair<const AdvertisedRef*, std::string>> trackingRefs(
-    const Remote& remote, const std::vector<AdvertisedRef>& advertised) {
-    std::vector<std::pair<const AdvertisedRef*, std::string>> mapped;
+std::vector<std::pair<const ListedRef*, std::string>> trackingRefs(
+    const Remote& remote, const std::vector<ListedRef>& advertised) {
+    std::vector<std::pair<const ListedRef*, std::string>> mapped;
     for (const auto& ref : advertised) {
         auto local = remote.trackingRefFor(ref.name);
         if (!local)
@@ -44,7 +44,7 @@ std::vector<std::pair<const AdvertisedRef*, std::string>> trackingRefs(
 }
 
 std::vector<ObjectId> wantsFor(const Repository& repository, const Remote& remote,
-                               const std::vector<AdvertisedRef>& advertised) {
+                               const std::vector<ListedRef>& advertised) {
     std::vector<ObjectId> wants;
     std::unordered_set<ObjectId> seen;
     const auto& objects = repository.objects();
@@ -76,7 +76,7 @@ std::vector<std::string> lsRefsPrefixes(const Remote& remote) {
 }
 
 std::vector<RefUpdate> applyFetchedRefs(Repository& repository, const Remote& remote,
-                                        const std::vector<AdvertisedRef>& advertised) {
+                                        const std::vector<ListedRef>& advertised) {
     auto& refs = repository.refs();
     const auto& objects = repository.objects();
     const auto mapped = trackingRefs(remote, advertised);
@@ -102,7 +102,7 @@ std::vector<RefUpdate> applyFetchedRefs(Repository& repository, const Remote& re
     return updates;
 }
 
-std::map<std::string, ObjectId> advertisedMap(const std::vector<AdvertisedRef>& advertised) {
+std::map<std::string, ObjectId> advertisedMap(const std::vector<ListedRef>& advertised) {
     std::map<std::string, ObjectId> map;
     for (const auto& ref : advertised)
         map[ref.name] = ref.id;

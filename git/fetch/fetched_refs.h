@@ -23,13 +23,13 @@ class Repository;
 // refspecs, in advertisement order (unmapped refs left out). FormatError
 // naming the ref when a server's name or its mapping is no safe reference
 // name under "refs/", so nothing is fetched or written for it.
-std::vector<std::pair<const AdvertisedRef*, std::string>> trackingRefs(
-    const Remote& remote, const std::vector<AdvertisedRef>& advertised);
+std::vector<std::pair<const ListedRef*, std::string>> trackingRefs(
+    const Remote& remote, const std::vector<ListedRef>& advertised);
 
 // The objects to ask for, each once in first-seen order: those of mapped
 // refs that are not present locally, then those of tags to follow.
 std::vector<ObjectId> wantsFor(const Repository& repository, const Remote& remote,
-                               const std::vector<AdvertisedRef>& advertised);
+                               const std::vector<ListedRef>& advertised);
 
 // The ls-refs prefixes: each effective refspec's source without a final
 // "*", "refs/tags/" and "HEAD", sorted and without duplicates.
@@ -40,9 +40,9 @@ std::vector<std::string> lsRefsPrefixes(const Remote& remote);
 // <remote>: fast-forward", then the followed tags. Answers every mapped
 // ref with a present object and every tag created, sorted by name.
 std::vector<RefUpdate> applyFetchedRefs(Repository& repository, const Remote& remote,
-                                        const std::vector<AdvertisedRef>& advertised);
+                                        const std::vector<ListedRef>& advertised);
 
 // The advertised refs as a map (the result's `advertised`).
-std::map<std::string, ObjectId> advertisedMap(const std::vector<AdvertisedRef>& advertised);
+std::map<std::string, ObjectId> advertisedMap(const std::vector<ListedRef>& advertised);
 
 }  // namespace veltrin

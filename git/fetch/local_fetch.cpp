@@ -46,8 +46,8 @@ std::optional<ObjectId> peel(const Repository& repository, const ObjectId& id) {
     return isTag ? std::optional(current) : std::nullopt;
 }
 
-std::vector<AdvertisedRef> advertisedBy(const Repository& source) {
-    std::vector<AdvertisedRef> advertised;
+std::vector<ListedRef> advertisedBy(const Repository& source) {
+    std::vector<ListedRef> advertised;
     const auto& refs = source.refs();
     if (const auto head = refs.resolve("HEAD"))
         advertised.push_back({"HEAD", *head, std::nullopt});
