@@ -12,7 +12,8 @@ std::filesystem::path resolvePath(const CommandContext& context, const std::stri
 
 std::string readWholeFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("could not open '" + path.string() + "'");
+    if (!in)
+        throw std::runtime_error("could not open '" + path.string() + "'");
     std::ostringstream buffer;
     buffer << in.rdbuf();
     return std::move(buffer).str();

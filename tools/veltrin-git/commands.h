@@ -31,5 +31,8 @@ int revListCommand(CommandContext& context);
 int blameCommand(CommandContext& context);
 int commitGraphCheckCommand(CommandContext& context);
 int lsRemoteCommand(CommandContext& context);
+int remoteCommand(CommandContext& context);
+int branchCommand(CommandContext& context);
+int fetchCommand(CommandContext& context);
 
 }  // namespace veltrin::tool

@@ -20,9 +20,11 @@ int hashObjectCommand(CommandContext& context) {
             throw UsageError("");
         }
     }
-    if (!file) throw UsageError("");
+    if (!file)
+        throw UsageError("");
     const auto content = readWholeFile(resolvePath(context, *file));
-    if (kind != ObjectKind::blob) GitObject::parse(kind, content);
+    if (kind != ObjectKind::blob)
+        GitObject::parse(kind, content);
     context.out << hashObject(kind, content).hex() << "\n";
     return 0;
 }

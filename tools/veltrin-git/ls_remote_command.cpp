@@ -4,7 +4,6 @@
 // from the environment and the configuration (of the repository in the
 // current folder when there is one, else the global one); credentials from
 // the URL or `git credential`.
-#include <QCoreApplication>
 #include <optional>
 #include <ostream>
 
@@ -12,6 +11,7 @@
 #include "git/config/git_config.h"
 #include "git/repository/repository.h"
 #include "tools/veltrin-git/commands.h"
+#include "tools/veltrin-git/core_application.h"
 #include "transfer/credential_store.h"
 #include "transfer/remote_refs.h"
 #include "transfer/run_blocking.h"
@@ -52,12 +52,7 @@ int lsRemoteCommand(CommandContext& context) {
         std::filesystem::exists(context.directory / *url))
         url = (context.directory / *url).string();
 
-    static int argc = 1;
-    static char name[] = "veltrin-git";
-    static char* argv[] = {name, nullptr};
-    std::optional<QCoreApplication> application;
-    if (!QCoreApplication::instance())
-        application.emplace(argc, argv);
+    ensureCoreApplication();
     CredentialStore credentials;
     const auto refs = runBlocking(listRemoteRefs(*url, settings, &credentials));
     for (const auto& ref : refs.refs)

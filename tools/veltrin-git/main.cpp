@@ -45,6 +45,10 @@ constexpr Subcommand kSubcommands[] = {
     {"blame", veltrin::tool::blameCommand, "blame --porcelain-lite REV PATH"},
     {"commit-graph-check", veltrin::tool::commitGraphCheckCommand, "commit-graph-check"},
     {"ls-remote", veltrin::tool::lsRemoteCommand, "ls-remote [--protocol-version=0|2] URL"},
+    {"remote", veltrin::tool::remoteCommand,
+     "remote [-v] | remote add NAME URL | remote remove NAME"},
+    {"branch", veltrin::tool::branchCommand, "branch (-m OLD NEW | -d NAME)"},
+    {"fetch", veltrin::tool::fetchCommand, "fetch [REMOTE]"},
     {"index-pack", veltrin::tool::indexPackCommand, "index-pack FILE.pack"},
     {"pack-objects", veltrin::tool::packObjectsCommand, "pack-objects --stdout REV..."},
 };
