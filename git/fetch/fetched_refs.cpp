@@ -87,14 +87,17 @@ std::vector<RefUpdate> applyFetchedRefs(Repository& repository, const Remote& re
             continue;
         const auto current = refs.resolve(local);
         if (current != ref->id)
+            // Compare-and-swap: a ref another program moved meanwhile is
+            // reported, not overwritten.
             refs.write(local, ref->id,
-                       "fetch " + remote.name + (current ? ": fast-forward" : ": storing head"));
+                       "fetch " + remote.name + (current ? ": fast-forward" : ": storing head"),
+                       RefExpectation{current});
         updates.push_back({local, current, ref->id});
     }
     for (const auto* tag : tags) {
         if (!objects.contains(tag->id) || refs.read(tag->name))
             continue;
-        refs.write(tag->name, tag->id);
+        refs.write(tag->name, tag->id, std::nullopt, RefExpectation{std::nullopt});
         updates.push_back({tag->name, std::nullopt, tag->id});
     }
     std::sort(updates.begin(), updates.end(),

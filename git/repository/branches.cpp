@@ -88,7 +88,7 @@ void renameBranch(Repository& repository, std::string_view from, std::string_vie
             fs.directory(newLog.path().parent_path()).create();
             newLog.writeAsString(*reflogText);
         }
-        refs.write(newRef, *id, message);
+        refs.write(newRef, *id, message, RefExpectation{std::nullopt});
     } catch (...) {
         refs.write(oldRef, *id);
         throw;
