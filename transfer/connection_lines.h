@@ -1,7 +1,10 @@
 // Reading whole answers from a PacketConnection: the lines up to the next
-// special line, and the server's first answer (its advertisement).
+// special line, and the server's first answer (its advertisement); and
+// closing it after a task in every outcome.
 #pragma once
 
+#include <exception>
+#include <optional>
 #include <vector>
 
 #include "transfer/packet_connection.h"
@@ -21,5 +24,22 @@ Bytes encodeWithFlush(const std::vector<PktLine>& lines);
 // server said nothing. " followed by the channel's diagnostics or "It may
 // not have a repository at that path.".
 QCoro::Task<Bytes> readFirstAnswer(PacketConnection& connection);
+
+// Runs `task` over `connection` and closes the connection in every
+// outcome; the task's failure passes on after closing.
+template <class T>
+QCoro::Task<T> closingAfter(PacketConnection& connection, QCoro::Task<T> task) {
+    std::exception_ptr failure;
+    std::optional<T> result;
+    try {
+        result.emplace(co_await std::move(task));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await connection.close();
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return std::move(*result);
+}
 
 }  // namespace veltrin

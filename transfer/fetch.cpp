@@ -171,6 +171,98 @@ QCoro::Task<> readRawPack(ByteStream& stream, PackReceiver& receiver,
     }
 }
 
+// ---- Protocol version 2, over either channel ----
+
+// How a channel carries version 2 commands: ls-refs with its whole answer,
+// and a fetch command whose answer goes to a reader as it arrives.
+class V2Exchange {
+public:
+    virtual ~V2Exchange() = default;
+    virtual QCoro::Task<Bytes> lsRefs(Bytes request) = 0;
+    virtual QCoro::Task<> fetch(Bytes request, FetchResponseReader& reader) = 0;
+};
+
+class HttpV2Exchange : public V2Exchange {
+public:
+    HttpV2Exchange(SmartHttp& http, const CancellationToken& cancellation)
+        : http_(http), cancellation_(cancellation) {}
+    QCoro::Task<Bytes> lsRefs(Bytes request) override {
+        auto response = co_await http_.post("git-upload-pack", std::move(request));
+        co_return co_await readWholeBody(*response.body);
+    }
+    QCoro::Task<> fetch(Bytes request, FetchResponseReader& reader) override {
+        auto response = co_await http_.post("git-upload-pack", std::move(request));
+        co_await readAnswer(*response.body, reader, cancellation_);
+    }
+
+private:
+    SmartHttp& http_;
+    const CancellationToken& cancellation_;
+};
+
+class ConnectionV2Exchange : public V2Exchange {
+public:
+    ConnectionV2Exchange(PacketConnection& connection, const CancellationToken& cancellation)
+        : connection_(connection), cancellation_(cancellation) {}
+    QCoro::Task<Bytes> lsRefs(Bytes request) override {
+        connection_.send(request);
+        co_await connection_.flush();
+        co_return encodeWithFlush(co_await readUntilSpecial(connection_));
+    }
+    QCoro::Task<> fetch(Bytes request, FetchResponseReader& reader) override {
+        connection_.send(request);
+        co_await connection_.flush();
+        co_await readAnswer(connection_, reader, cancellation_);
+    }
+
+private:
+    PacketConnection& connection_;
+    const CancellationToken& cancellation_;
+};
+
+QCoro::Task<FetchResult> fetchV2(FetchContext& context, V2Exchange& exchange,
+                                 const V2Capabilities& capabilities) {
+    context.options.say("protocol version 2");
+    const auto listing =
+        fromLsRefs(co_await exchange.lsRefs(lsRefsRequest(lsRefsPrefixes(context.remote))));
+    const auto wants = wantsFor(context.repository, context.remote, listing.refs);
+    if (wants.empty())
+        co_return context.finish(listing.refs, listing.defaultBranch, 0);
+    PackReceiver receiver(context.repository, context.options);
+    bool received = false;
+    std::vector<ObjectId> haves;
+    if (capabilities.canNegotiate()) {
+        Negotiator negotiator(context.repository);
+        for (int round = 0; round < Negotiator::kMaxRounds; ++round) {
+            const auto batch = negotiator.nextRound();
+            if (batch.empty())
+                break;
+            haves.insert(haves.end(), batch.begin(), batch.end());
+            context.options.say("negotiating (" + std::to_string(haves.size()) + " offered)");
+            // A server that is ready sends the pack with this answer.
+            FetchResponseReader reader(FetchResponseReader::Version::v2,
+                                       context.sinkInto(receiver));
+            co_await exchange.fetch(fetchRequest(false, haves, context.shallow, wants), reader);
+            if (reader.packStarted()) {
+                received = true;
+                break;
+            }
+            const auto reply = parseNegotiation(acknowledgementLines(reader.controlLines()));
+            for (const auto& id : reply.acknowledged)
+                negotiator.markCommon(id);
+            if (negotiator.started() && negotiator.frontierEmpty())
+                break;
+        }
+    }
+    if (!received) {
+        context.askingFor(wants);
+        FetchResponseReader reader(FetchResponseReader::Version::v2, context.sinkInto(receiver));
+        co_await exchange.fetch(fetchRequest(true, haves, context.shallow, wants), reader);
+    }
+    const auto count = receiver.finish();
+    co_return context.finish(listing.refs, listing.defaultBranch, count);
+}
+
 // ---- Smart HTTP ----
 
 QCoro::Task<FetchResult> fetchOverHttpV0(FetchContext& context, SmartHttp& http,
@@ -219,54 +311,6 @@ QCoro::Task<FetchResult> fetchOverHttpV0(FetchContext& context, SmartHttp& http,
     co_return context.finish(listing.refs, listing.defaultBranch, count);
 }
 
-QCoro::Task<FetchResult> fetchOverHttpV2(FetchContext& context, SmartHttp& http,
-                                         const V2Capabilities& capabilities) {
-    context.options.say("protocol version 2");
-    auto listed =
-        co_await http.post("git-upload-pack", lsRefsRequest(lsRefsPrefixes(context.remote)));
-    const auto listing = fromLsRefs(co_await readWholeBody(*listed.body));
-    const auto wants = wantsFor(context.repository, context.remote, listing.refs);
-    if (wants.empty())
-        co_return context.finish(listing.refs, listing.defaultBranch, 0);
-    PackReceiver receiver(context.repository, context.options);
-    bool received = false;
-    std::vector<ObjectId> haves;
-    if (capabilities.canNegotiate()) {
-        Negotiator negotiator(context.repository);
-        for (int round = 0; round < Negotiator::kMaxRounds; ++round) {
-            const auto batch = negotiator.nextRound();
-            if (batch.empty())
-                break;
-            haves.insert(haves.end(), batch.begin(), batch.end());
-            context.options.say("negotiating (" + std::to_string(haves.size()) + " offered)");
-            auto response = co_await http.post("git-upload-pack",
-                                               fetchRequest(false, haves, context.shallow, wants));
-            // A server that is ready sends the pack with this answer.
-            FetchResponseReader reader(FetchResponseReader::Version::v2,
-                                       context.sinkInto(receiver));
-            co_await readAnswer(*response.body, reader, context.options.cancellation);
-            if (reader.packStarted()) {
-                received = true;
-                break;
-            }
-            const auto reply = parseNegotiation(acknowledgementLines(reader.controlLines()));
-            for (const auto& id : reply.acknowledged)
-                negotiator.markCommon(id);
-            if (negotiator.started() && negotiator.frontierEmpty())
-                break;
-        }
-    }
-    if (!received) {
-        context.askingFor(wants);
-        auto response = co_await http.post("git-upload-pack",
-                                           fetchRequest(true, haves, context.shallow, wants));
-        FetchResponseReader reader(FetchResponseReader::Version::v2, context.sinkInto(receiver));
-        co_await readAnswer(*response.body, reader, context.options.cancellation);
-    }
-    const auto count = receiver.finish();
-    co_return context.finish(listing.refs, listing.defaultBranch, count);
-}
-
 QCoro::Task<FetchResult> fetchOverHttp(FetchContext& context,
                                        const std::optional<Credentials>& credentials,
                                        const TransferSettings& settings) {
@@ -282,10 +326,12 @@ QCoro::Task<FetchResult> fetchOverHttp(FetchContext& context,
     try {
         const Bytes advertisement = co_await http.advertisement("git-upload-pack");
         const auto capabilities = V2Capabilities::read(advertisement);
-        if (capabilities.supportsFetch())
-            result = co_await fetchOverHttpV2(context, http, capabilities);
-        else
+        if (capabilities.supportsFetch()) {
+            HttpV2Exchange exchange(http, context.options.cancellation);
+            result = co_await fetchV2(context, exchange, capabilities);
+        } else {
             result = co_await fetchOverHttpV0(context, http, advertisement);
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -358,70 +404,14 @@ QCoro::Task<FetchResult> fetchOverConnectionV0(FetchContext& context, PacketConn
     co_return context.finish(listing.refs, listing.defaultBranch, count);
 }
 
-QCoro::Task<FetchResult> fetchOverConnectionV2(FetchContext& context, PacketConnection& connection,
-                                               const V2Capabilities& capabilities) {
-    context.options.say("protocol version 2");
-    connection.send(lsRefsRequest(lsRefsPrefixes(context.remote)));
-    co_await connection.flush();
-    const auto listing = fromLsRefs(encodeWithFlush(co_await readUntilSpecial(connection)));
-    const auto wants = wantsFor(context.repository, context.remote, listing.refs);
-    if (wants.empty())
-        co_return context.finish(listing.refs, listing.defaultBranch, 0);
-    PackReceiver receiver(context.repository, context.options);
-    std::vector<ObjectId> haves;
-    std::optional<FetchResponseReader> packAnswer;
-    if (capabilities.canNegotiate()) {
-        Negotiator negotiator(context.repository);
-        for (int round = 0; round < Negotiator::kMaxRounds; ++round) {
-            const auto batch = negotiator.nextRound();
-            if (batch.empty())
-                break;
-            haves.insert(haves.end(), batch.begin(), batch.end());
-            connection.send(fetchRequest(false, haves, context.shallow, wants));
-            co_await connection.flush();
-            FetchResponseReader reader(FetchResponseReader::Version::v2,
-                                       context.sinkInto(receiver));
-            co_await readAnswer(connection, reader, context.options.cancellation);
-            if (reader.packStarted()) {
-                packAnswer = std::move(reader);
-                break;
-            }
-            const auto reply = parseNegotiation(acknowledgementLines(reader.controlLines()));
-            for (const auto& id : reply.acknowledged)
-                negotiator.markCommon(id);
-            if (negotiator.started() && negotiator.frontierEmpty())
-                break;
-        }
+QCoro::Task<FetchResult> fetchOverConnection(FetchContext& context, PacketConnection& connection) {
+    const Bytes first = co_await readFirstAnswer(connection);
+    const auto capabilities = V2Capabilities::read(first);
+    if (capabilities.supportsFetch()) {
+        ConnectionV2Exchange exchange(connection, context.options.cancellation);
+        co_return co_await fetchV2(context, exchange, capabilities);
     }
-    if (!packAnswer) {
-        context.askingFor(wants);
-        connection.send(fetchRequest(true, haves, context.shallow, wants));
-        co_await connection.flush();
-        packAnswer.emplace(FetchResponseReader::Version::v2, context.sinkInto(receiver));
-        co_await readAnswer(connection, *packAnswer, context.options.cancellation);
-    }
-    const auto count = receiver.finish();
-    co_return context.finish(listing.refs, listing.defaultBranch, count);
-}
-
-QCoro::Task<FetchResult> fetchOverConnection(FetchContext& context,
-                                             std::unique_ptr<PacketConnection> connection) {
-    std::exception_ptr failure;
-    FetchResult result;
-    try {
-        const Bytes first = co_await readFirstAnswer(*connection);
-        const auto capabilities = V2Capabilities::read(first);
-        if (capabilities.supportsFetch())
-            result = co_await fetchOverConnectionV2(context, *connection, capabilities);
-        else
-            result = co_await fetchOverConnectionV0(context, *connection, first);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_await connection->close();
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return result;
+    co_return co_await fetchOverConnectionV0(context, connection, first);
 }
 
 }  // namespace
@@ -440,7 +430,7 @@ QCoro::Task<FetchResult> fetch(Repository& repository, Remote remote,
     if (!connection)
         throw StateError("no transport for " + displayUrl(url) +
                          ": this build speaks a local path, http(s), ssh and git://");
-    co_return co_await fetchOverConnection(context, std::move(connection));
+    co_return co_await closingAfter(*connection, fetchOverConnection(context, *connection));
 }
 
 }  // namespace veltrin

@@ -3,13 +3,14 @@
 #include <filesystem>
 
 #include "git/base/errors.h"
-#include "git/objects/git_object.h"
+#include "git/fetch/local_remote.h"
 #include "git/protocol/advertisement.h"
 #include "git/protocol/ls_refs.h"
 #include "git/protocol/pkt_line.h"
 #include "git/protocol/v2_capabilities.h"
 #include "git/remote/credentials.h"
 #include "git/remote/git_url.h"
+#include "git/remote/remote.h"
 #include "git/remote/ssh_target.h"
 #include "git/repository/repository.h"
 #include "transfer/connection_lines.h"
@@ -45,48 +46,17 @@ RemoteRefs fromLsRefs(BytesView answer) {
 
 // ---- Local repositories ----
 
-std::filesystem::path localPath(const std::string& url) {
-    if (url.starts_with("file://"))
-        return percentDecode(std::string_view(url).substr(7));
-    return url;
-}
-
 RemoteRefs listLocal(const std::string& url) {
-    const auto path = std::filesystem::absolute(localPath(url)).lexically_normal();
-    auto repository = Repository::discover(path);
-    // Only the repository at the path itself, never one in a folder above.
-    auto same = [&](const std::filesystem::path& other) {
-        std::error_code error;
-        return std::filesystem::equivalent(other, path, error);
-    };
-    if (!repository ||
-        !(same(repository->gitDir()) || (repository->workTree() && same(*repository->workTree()))))
-        throw StateError(localPath(url).string() + " is not a repository");
+    const auto repository =
+        openLocalRemote(Remote::localPathOf(url), std::filesystem::current_path());
     RemoteRefs result;
-    const auto& refs = repository->refs();
-    auto add = [&](const std::string& name, const ObjectId& id) {
-        result.refs.push_back({name, id});
-        if (!name.starts_with("refs/"))
-            return;
-        // An annotated tag (or chain of them) also lists what it finally names.
-        ObjectId peeled = id;
-        bool isTag = false;
-        for (int depth = 0; depth < 100; ++depth) {
-            const auto raw = repository->objects().readRaw(peeled);
-            if (!raw || raw->kind != ObjectKind::tag)
-                break;
-            peeled = Tag::parse(raw->content).target;
-            isTag = true;
-        }
-        if (isTag)
-            result.refs.push_back({name + "^{}", peeled});
-    };
-    if (const auto head = refs.resolve("HEAD"))
-        add("HEAD", *head);
-    for (const auto& ref : refs.list("refs/"))
-        if (const auto id = ref.isSymbolic() ? refs.resolve(ref.name) : std::optional(*ref.id()))
-            add(ref.name, *id);
-    result.defaultBranch = refs.currentBranch();
+    for (const auto& ref : localRefs(repository)) {
+        result.refs.push_back({ref.name, ref.id});
+        // An annotated tag also lists what it finally names.
+        if (ref.peeled)
+            result.refs.push_back({ref.name + "^{}", *ref.peeled});
+    }
+    result.defaultBranch = repository.refs().currentBranch();
     return result;
 }
 
@@ -148,20 +118,6 @@ QCoro::Task<RemoteRefs> listOverConnectionWith(PacketConnection& connection) {
     co_return result;
 }
 
-QCoro::Task<RemoteRefs> listOverConnection(std::unique_ptr<PacketConnection> connection) {
-    std::exception_ptr failure;
-    RemoteRefs result;
-    try {
-        result = co_await listOverConnectionWith(*connection);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_await connection->close();
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return result;
-}
-
 }  // namespace
 
 QCoro::Task<RemoteRefs> listRemoteRefs(std::string url, TransferSettings settings,
@@ -174,7 +130,7 @@ QCoro::Task<RemoteRefs> listRemoteRefs(std::string url, TransferSettings setting
     if (!connection)
         throw StateError("no transport for " + displayUrl(url) +
                          ": this build speaks a local path, http(s), ssh and git://");
-    co_return co_await listOverConnection(std::move(connection));
+    co_return co_await closingAfter(*connection, listOverConnectionWith(*connection));
 }
 
 }  // namespace veltrin

@@ -5,6 +5,7 @@
 
 #include "git/base/errors.h"
 #include "git/fetch/fetched_refs.h"
+#include "git/fetch/local_remote.h"
 #include "git/fetch/pack_receiver.h"
 #include "git/pack/pack_writer.h"
 #include "git/repository/repository.h"
@@ -12,52 +13,7 @@
 namespace veltrin {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr std::uint64_t kReportEvery = 500;
-
-Repository openSource(const Repository& destination, const std::string& location) {
-    fs::path path(location);
-    if (path.is_relative())
-        path = destination.workTree().value_or(destination.gitDir()) / path;
-    path = fs::absolute(path).lexically_normal();
-    auto same = [&](const fs::path& other) {
-        std::error_code error;
-        return fs::equivalent(other, path, error);
-    };
-    auto source = Repository::discover(path);
-    // Only the repository at the path itself, never one in a folder above.
-    if (!source || !(same(source->gitDir()) || (source->workTree() && same(*source->workTree()))))
-        throw StateError(location + " is not a repository");
-    return std::move(*source);
-}
-
-// The target an annotated tag (or a chain of them) finally names.
-std::optional<ObjectId> peel(const Repository& repository, const ObjectId& id) {
-    ObjectId current = id;
-    bool isTag = false;
-    for (int depth = 0; depth < 100; ++depth) {
-        const auto raw = repository.objects().readRaw(current);
-        if (!raw || raw->kind != ObjectKind::tag)
-            break;
-        current = Tag::parse(raw->content).target;
-        isTag = true;
-    }
-    return isTag ? std::optional(current) : std::nullopt;
-}
-
-std::vector<ListedRef> advertisedBy(const Repository& source) {
-    std::vector<ListedRef> advertised;
-    const auto& refs = source.refs();
-    if (const auto head = refs.resolve("HEAD"))
-        advertised.push_back({"HEAD", *head, std::nullopt});
-    for (const auto& ref : refs.list("refs/")) {
-        const auto id = ref.isSymbolic() ? refs.resolve(ref.name) : std::optional(*ref.id());
-        if (id)
-            advertised.push_back({ref.name, *id, peel(source, *id)});
-    }
-    return advertised;
-}
 
 struct Collected {
     ObjectId id;
@@ -171,8 +127,9 @@ void store(Repository& destination, const Repository& source,
 }  // namespace
 
 FetchResult fetchLocal(Repository& repository, const Remote& remote, const FetchOptions& options) {
-    auto source = openSource(repository, remote.localPath());
-    const auto advertised = advertisedBy(source);
+    auto source =
+        openLocalRemote(remote.localPath(), repository.workTree().value_or(repository.gitDir()));
+    const auto advertised = localRefs(source);
     FetchResult result;
     result.advertised = advertisedMap(advertised);
     if (const auto current = source.refs().currentBranch();
