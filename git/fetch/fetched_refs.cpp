@@ -14,7 +14,7 @@ constexpr std::string_view kTags = "refs/tags/";
 
 // Tags the refspecs do not map, with safe names, that no local tag has.
 std::vector<const ListedRef*> tagsToFollow(const Repository& repository, const Remote& remote,
-                                               const std::vector<ListedRef>& advertised) {
+                                           const std::vector<ListedRef>& advertised) {
     std::vector<const ListedRef*> tags;
     for (const auto& ref : advertised) {
         if (!ref.name.starts_with(kTags) || ref.name.ends_with("^{}") || !isSafeRefName(ref.name) ||
@@ -64,8 +64,8 @@ std::vector<ObjectId> wantsFor(const Repository& repository, const Remote& remot
 
 std::vector<std::string> lsRefsPrefixes(const Remote& remote) {
     std::vector<std::string> prefixes{std::string(kTags), "HEAD"};
-    for (const auto& spec : remote.effectiveFetchSpecs()) {
-        auto source = spec.source;
+    for (const auto& refSpec : remote.effectiveFetchSpecs()) {
+        auto source = refSpec.source;
         if (source.ends_with("*"))
             source.pop_back();
         prefixes.push_back(std::move(source));

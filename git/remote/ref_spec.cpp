@@ -3,16 +3,16 @@
 namespace veltrin {
 
 RefSpec RefSpec::parse(std::string_view text) {
-    RefSpec spec;
+    RefSpec refSpec;
     if (text.starts_with("+")) {
-        spec.force = true;
+        refSpec.force = true;
         text.remove_prefix(1);
     }
     const auto colon = text.find(':');
-    spec.source = std::string(text.substr(0, colon));
+    refSpec.source = std::string(text.substr(0, colon));
     if (colon != std::string_view::npos)
-        spec.destination = std::string(text.substr(colon + 1));
-    return spec;
+        refSpec.destination = std::string(text.substr(colon + 1));
+    return refSpec;
 }
 
 std::string RefSpec::toString() const {

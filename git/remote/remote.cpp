@@ -17,8 +17,8 @@ std::vector<RefSpec> Remote::effectiveFetchSpecs() const {
 }
 
 std::optional<std::string> Remote::trackingRefFor(std::string_view remoteRefName) const {
-    for (const auto& spec : effectiveFetchSpecs())
-        if (auto mapped = spec.map(remoteRefName); mapped && !mapped->empty())
+    for (const auto& refSpec : effectiveFetchSpecs())
+        if (auto mapped = refSpec.map(remoteRefName); mapped && !mapped->empty())
             return mapped;
     return std::nullopt;
 }

@@ -28,8 +28,8 @@ std::vector<Remote> RemoteStore::list() const {
         const auto key = "remote." + name + ".";
         remote.url = config.get(key + "url").value_or("");
         remote.pushUrl = config.get(key + "pushurl").value_or(remote.url);
-        for (const auto& spec : config.all(key + "fetch"))
-            remote.fetchSpecs.push_back(RefSpec::parse(spec));
+        for (const auto& text : config.all(key + "fetch"))
+            remote.fetchSpecs.push_back(RefSpec::parse(text));
         remotes.push_back(std::move(remote));
     }
     std::sort(remotes.begin(), remotes.end(),

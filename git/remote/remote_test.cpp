@@ -16,12 +16,12 @@ using testing::git;
 using testing::gitLine;
 
 TEST(RefSpec, ParsesAndMaps) {
-    const auto spec = RefSpec::parse("+refs/heads/*:refs/remotes/o/*");
-    EXPECT_TRUE(spec.force);
-    EXPECT_TRUE(spec.isPattern());
-    EXPECT_EQ(spec.toString(), "+refs/heads/*:refs/remotes/o/*");
-    EXPECT_EQ(spec.map("refs/heads/a/b"), "refs/remotes/o/a/b");
-    EXPECT_EQ(spec.map("refs/tags/v1"), std::nullopt);
+    const auto refSpec = RefSpec::parse("+refs/heads/*:refs/remotes/o/*");
+    EXPECT_TRUE(refSpec.force);
+    EXPECT_TRUE(refSpec.isPattern());
+    EXPECT_EQ(refSpec.toString(), "+refs/heads/*:refs/remotes/o/*");
+    EXPECT_EQ(refSpec.map("refs/heads/a/b"), "refs/remotes/o/a/b");
+    EXPECT_EQ(refSpec.map("refs/tags/v1"), std::nullopt);
 
     const auto exact = RefSpec::parse("refs/heads/main:refs/mine");
     EXPECT_FALSE(exact.force);
