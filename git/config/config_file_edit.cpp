@@ -56,12 +56,35 @@ void walkSections(const ConfigLines& lines, std::string_view section,
     }
 }
 
+// The file an edit of `path` replaces: symbolic links are followed (a
+// configuration kept elsewhere by a dotfile manager stays a link), and
+// anything that exists there but is not a regular file is refused, since
+// renaming the lock over it would replace a device or a folder.
+fs::path editedFile(const fs::path& path) {
+    constexpr int kMaxLinks = 5;
+    auto& gitFs = GitFs::instance();
+    auto current = path;
+    for (int depth = 0; gitFs.link(current).exists(); ++depth) {
+        if (depth == kMaxLinks)
+            throw StateError("could not write " + path.string() + ": too many symbolic links");
+        const fs::path target = gitFs.link(current).target();
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    std::error_code error;
+    const auto status = fs::status(current, error);
+    if (!error && status.type() != fs::file_type::regular)
+        throw StateError("could not write " + path.string() + ": " + current.string() +
+                         " is not a regular file");
+    return current;
+}
+
 }  // namespace
 
-void rewriteConfigFile(const fs::path& path,
+void rewriteConfigFile(const fs::path& requestedPath,
                        const std::function<ConfigLines(const ConfigLines&)>& edit) {
     auto& gitFs = GitFs::instance();
-    gitFs.directory(path.parent_path()).create();
+    gitFs.directory(requestedPath.parent_path()).create();
+    const auto path = editedFile(requestedPath);
     auto lockPath = path;
     lockPath += ".lock";
     const auto lock = gitFs.file(lockPath);

@@ -7,7 +7,11 @@
 // <lock> exists; another program may be changing it"), reads the file
 // after taking it, writes the new text to the lock and renames it over the
 // file, so a concurrent writer's change is never lost and a crash leaves
-// the old or the new file. Section names compare without regard to case,
+// the old or the new file. A symbolic link is followed to the file it
+// names, which is the one replaced; a target that exists but is not a
+// regular file (a device such as /dev/null, a folder) is refused with
+// StateError "could not write <file>: <target> is not a regular file".
+// Section names compare without regard to case,
 // subsection names exactly; subsection names are written quoted and
 // escaped (section_header.h). File errors are GitFsException.
 #pragma once

@@ -4,6 +4,7 @@
 #include "git/config/config_file_edit.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "git/base/errors.h"
 #include "git/config/git_config.h"
@@ -16,6 +17,7 @@ namespace {
 
 using testing::readFile;
 using testing::TempDir;
+namespace fs = std::filesystem;
 using testing::writeFile;
 
 TEST(SectionHeader, ParsesEveryForm) {
@@ -109,6 +111,32 @@ TEST(ConfigFileEdit, ALockHeldByAnotherProgramRefusesTheEdit) {
     writeFile(dir / "config.lock", "");
     EXPECT_THROW(removeConfigSections(file, "remote", "origin"), StateError);
     EXPECT_EQ(readFile(file), "[remote \"origin\"]\n\turl = a\n");
+}
+
+TEST(ConfigFileEdit, ALinkIsFollowedAndStaysALink) {
+    TempDir dir;
+    fs::create_directories(dir / "dotfiles");
+    writeFile(dir / "dotfiles/gitconfig", "[user]\n\tname = A\n");
+    fs::create_symlink("dotfiles/gitconfig", dir / "config");
+    replaceConfigValues(dir / "config", "user", std::nullopt, {{"name", "B"}});
+    EXPECT_TRUE(fs::is_symlink(dir / "config"));
+    EXPECT_EQ(GitConfig::readFile(dir / "dotfiles/gitconfig")->get("user.name"), "B");
+    EXPECT_FALSE(fs::exists(dir / "config.lock"));
+}
+
+TEST(ConfigFileEdit, ATargetThatIsNotARegularFileIsRefused) {
+    TempDir dir;
+    fs::create_directories(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    fs::create_symlink("pipe", dir / "link-to-pipe");
+    fs::create_symlink("loop", dir / "loop");
+    for (const auto* name : {"folder", "pipe", "link-to-pipe", "loop"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(replaceConfigValues(dir / name, "user", std::nullopt, {{"name", "B"}}),
+                     StateError);
+    }
+    EXPECT_EQ(fs::status(dir / "pipe").type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
 }
 
 }  // namespace
