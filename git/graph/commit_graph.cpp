@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 
+#include "git/base/big_endian.h"
 #include "git/base/errors.h"
 #include "git/fs/git_fs.h"
 
@@ -11,17 +12,8 @@ namespace {
 
 constexpr std::size_t kRecordSize = 36;
 
-std::uint32_t be32(const char* p) {
-    const auto* u = reinterpret_cast<const std::uint8_t*>(p);
-    return std::uint32_t(u[0]) << 24 | std::uint32_t(u[1]) << 16 | std::uint32_t(u[2]) << 8 | u[3];
-}
-
-std::uint64_t be64(const char* p) {
-    return std::uint64_t(be32(p)) << 32 | be32(p + 4);
-}
-
 std::uint32_t chunkId(const char (&name)[5]) {
-    return be32(name);
+    return readBe32(BytesView(name, 4), 0);
 }
 
 }  // namespace
@@ -75,8 +67,8 @@ CommitGraph CommitGraph::parseView(BytesView bytes, std::shared_ptr<const void> 
         const std::size_t at = 8 + 12 * i;
         if (at + 12 > bytes.size())
             throw FormatError("commit-graph chunk table is truncated");
-        const auto id = be32(bytes.data() + at);
-        const auto offset = be64(bytes.data() + at + 4);
+        const auto id = readBe32(bytes, at);
+        const auto offset = readBe64(bytes, at + 4);
         if (i > 0)
             chunks.try_emplace(previousId, previousOffset, offset);
         previousId = id;
@@ -98,7 +90,7 @@ CommitGraph CommitGraph::parseView(BytesView bytes, std::shared_ptr<const void> 
 
     CommitGraph graph;
     for (std::size_t b = 0; b < 256; ++b) {
-        graph.fanout_[b] = be32(bytes.data() + oidf->second.first + 4 * b);
+        graph.fanout_[b] = readBe32(bytes, oidf->second.first + 4 * b);
         if (b > 0 && graph.fanout_[b] < graph.fanout_[b - 1]) {
             throw FormatError("commit-graph fan-out is not sorted");
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "git/base/big_endian.h"
 #include "git/base/errors.h"
 #include "git/pack/delta.h"
 #include "git/pack/pack_entry_codec.h"
@@ -26,12 +27,6 @@ struct NestedLookup {
     }
     ~NestedLookup() { --nestedLookups; }
 };
-
-std::uint32_t be32(const char* p) {
-    const auto* u = reinterpret_cast<const std::uint8_t*>(p);
-    return (std::uint32_t(u[0]) << 24) | (std::uint32_t(u[1]) << 16) | (std::uint32_t(u[2]) << 8) |
-           std::uint32_t(u[3]);
-}
 
 ObjectKind kindOf(PackedType type) {
     switch (type) {
@@ -68,7 +63,7 @@ PackFile::PackFile(std::filesystem::path path, PackIndex index,
     if (data.compare(0, 4, "PACK") != 0) {
         throw FormatError(path_.string() + " does not begin with PACK");
     }
-    const auto version = be32(data.data() + 4);
+    const auto version = readBe32(data, 4);
     if (version != 2 && version != 3) {
         throw FormatError("unsupported pack version " + std::to_string(version));
     }

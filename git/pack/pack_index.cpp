@@ -4,21 +4,12 @@
 #include <cstring>
 #include <numeric>
 
+#include "git/base/big_endian.h"
 #include "git/base/errors.h"
 #include "git/fs/git_fs.h"
 
 namespace veltrin {
 namespace {
-
-std::uint32_t be32(const char* p) {
-    const auto* u = reinterpret_cast<const std::uint8_t*>(p);
-    return (std::uint32_t(u[0]) << 24) | (std::uint32_t(u[1]) << 16) | (std::uint32_t(u[2]) << 8) |
-           std::uint32_t(u[3]);
-}
-
-std::uint64_t be64(const char* p) {
-    return (std::uint64_t(be32(p)) << 32) | be32(p + 4);
-}
 
 [[noreturn]] void truncated(std::uint64_t needed, std::uint64_t at, std::size_t size) {
     throw FormatError("pack index ends early: needs " + std::to_string(needed) +
@@ -48,7 +39,7 @@ PackIndex PackIndex::parseData(PackIndex index) {
     if (data.size() >= 4 && data.compare(0, 4, "\xff\x74\x4f\x63") == 0) {
         if (data.size() < 8)
             truncated(4, 4, data.size());
-        const auto version = be32(data.data() + 4);
+        const auto version = readBe32(data, 4);
         if (version != 2) {
             throw FormatError("unsupported pack index version " + std::to_string(version));
         }
@@ -58,7 +49,7 @@ PackIndex PackIndex::parseData(PackIndex index) {
     if (data.size() < fanoutStart + 1024)
         truncated(1024, fanoutStart, data.size());
     for (int b = 0; b < 256; ++b) {
-        index.fanout_[b] = be32(data.data() + fanoutStart + 4 * b);
+        index.fanout_[b] = readBe32(data, fanoutStart + 4 * b);
         if (b > 0 && index.fanout_[b] < index.fanout_[b - 1]) {
             throw FormatError("pack index fan-out is not ascending at byte " + std::to_string(b),
                               std::nullopt, std::int64_t(fanoutStart + 4 * b));
@@ -116,14 +107,14 @@ ObjectId PackIndex::idAt(std::uint32_t position) const {
 
 std::uint64_t PackIndex::offsetAt(std::uint32_t position) const {
     const std::uint32_t word =
-        be32(data().data() + offsetsStart_ + std::size_t(position) * offsetStride_);
+        readBe32(data(), offsetsStart_ + std::size_t(position) * offsetStride_);
     if (version_ == 1 || (word & 0x80000000u) == 0)
         return word;
     const std::uint64_t slot = largeStart_ + 8 * std::uint64_t(word & 0x7fffffffu);
     const BytesView bytes = data();
     if (slot + 8 > bytes.size())
         truncated(8, slot, bytes.size());
-    return be64(bytes.data() + slot);
+    return readBe64(bytes, slot);
 }
 
 std::vector<std::uint32_t> PackIndex::positionsByOffset() const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "git/base/big_endian.h"
 #include "git/base/errors.h"
 #include "git/fs/git_fs.h"
 #include "git/objects/sha1.h"
@@ -26,12 +27,6 @@ constexpr std::uint32_t kNone = 0xffffffffu;
 
 std::string str(std::uint64_t n) {
     return std::to_string(n);
-}
-
-std::uint32_t be32(const char* p) {
-    const auto* u = reinterpret_cast<const std::uint8_t*>(p);
-    return (std::uint32_t(u[0]) << 24) | (std::uint32_t(u[1]) << 16) | (std::uint32_t(u[2]) << 8) |
-           std::uint32_t(u[3]);
 }
 
 // Reads a file by position, failing with "<path> ended early at <start>"
@@ -511,10 +506,10 @@ PackIndexResult PackIndexer::run() {
     run.file.readAt(0, header, sizeof header);
     if (std::memcmp(header, "PACK", 4) != 0)
         throw FormatError(name + " does not begin with PACK");
-    const std::uint32_t version = be32(header + 4);
+    const std::uint32_t version = readBe32(BytesView(header, sizeof header), 4);
     if (version != 2 && version != 3)
         throw FormatError("unsupported pack version " + str(version));
-    const std::uint32_t count = be32(header + 8);
+    const std::uint32_t count = readBe32(BytesView(header, sizeof header), 8);
     const std::uint64_t length = GitFs::instance().file(path_).length();
     if (length <= 32)
         throw FormatError(name + " is too short to be a pack");

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "git/base/big_endian.h"
 #include "git/base/errors.h"
 #include "git/objects/sha1.h"
 #include "git/pack/delta.h"
@@ -14,11 +15,6 @@ namespace {
 
 std::string str(std::uint64_t n) {
     return std::to_string(n);
-}
-
-std::uint32_t be32(BytesView bytes, std::size_t at) {
-    return (std::uint32_t(byteAt(bytes, at)) << 24) | (std::uint32_t(byteAt(bytes, at + 1)) << 16) |
-           (std::uint32_t(byteAt(bytes, at + 2)) << 8) | std::uint32_t(byteAt(bytes, at + 3));
 }
 
 struct WaitingDelta {
@@ -33,13 +29,13 @@ std::unordered_map<ObjectId, RawObject> PackParser::parse() {
     entries_.clear();
     if (bytes.size() < 32 || bytes.substr(0, 4) != "PACK")
         throw FormatError("not a packfile: no PACK signature");
-    const std::uint32_t version = be32(bytes, 4);
+    const std::uint32_t version = readBe32(bytes, 4);
     if (version != 2 && version != 3)
         throw FormatError("unsupported pack version " + str(version));
     const BytesView body = bytes.substr(0, bytes.size() - 20);
     if (Sha1::of(body).view() != bytes.substr(body.size()))
         throw FormatError("the packfile's own checksum does not match");
-    const std::uint32_t count = be32(bytes, 8);
+    const std::uint32_t count = readBe32(bytes, 8);
 
     std::unordered_map<ObjectId, RawObject> objects;
     std::unordered_map<std::uint64_t, ObjectId> nameAt;

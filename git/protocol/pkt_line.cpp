@@ -1,6 +1,7 @@
 #include "git/protocol/pkt_line.h"
 
 #include "git/base/errors.h"
+#include "git/base/text.h"
 #include "git/protocol/server_text.h"
 
 namespace veltrin {
@@ -45,20 +46,10 @@ Bytes pktText(std::string_view text) {
 
 namespace detail {
 
-static int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::size_t parsePktLength(BytesView header) {
     std::size_t value = 0;
     for (std::size_t i = 0; i < 4; ++i) {
-        const int digit = hexValue(header[i]);
+        const int digit = hexDigitValue(header[i]);
         if (digit < 0)
             throw FormatError("pkt-line length \"" + printableServerText(header.substr(0, 4)) +
                               "\" is not hexadecimal");
