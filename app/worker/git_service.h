@@ -16,6 +16,7 @@
 #include "app/worker/browsing_records.h"
 #include "app/worker/change_records.h"
 #include "app/worker/history_records.h"
+#include "app/worker/remote_records.h"
 #include "app/worker/requests.h"
 #include "app/worker/worker_messages.h"
 #include "app/worker/worker_transport.h"
@@ -78,6 +79,22 @@ public:
     QCoro::Task<FileDiff> commitDiff(std::string repository, std::string commit, std::string path);
     QCoro::Task<FileDiff> fileDiff(std::string repository, std::string path);
     QCoro::Task<BlameData> blame(std::string repository, Revision revision, std::string path);
+
+    // ---- Branches and remotes (answered by RemoteHandlers) ----
+    // These answer the repository's summary afterwards.
+    QCoro::Task<RepositorySummary> deleteBranch(std::string repository, std::string branch);
+    QCoro::Task<RepositorySummary> renameBranch(std::string repository, std::string from,
+                                                std::string to);
+    // These answer every remote afterwards.
+    QCoro::Task<std::vector<RemoteData>> remotes(std::string repository);
+    QCoro::Task<std::vector<RemoteData>> addRemote(std::string repository, std::string name,
+                                                   std::string url);
+    QCoro::Task<std::vector<RemoteData>> removeRemote(std::string repository, std::string name);
+    // Never fails on the worker: failures are the outcome's error.
+    QCoro::Task<FetchOutcome> fetch(std::string repository, std::string remote,
+                                    std::optional<std::string> username,
+                                    std::optional<std::string> password, bool remember,
+                                    ProgressCallback onProgress);
 
     // Sends `request` and answers its reply as ReplyOf<Request> (void: a
     // reply with no value). A reply of another type is a programming error

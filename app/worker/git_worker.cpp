@@ -11,6 +11,7 @@ namespace {
 // request added to GitRequest without a handler is a compile error.
 struct Handlers {
     GitWorker& worker;
+    const RequestContext& context;
 
     // Browsing.
     RepositorySummary operator()(const OpenRepository& r) const {
@@ -50,20 +51,49 @@ struct Handlers {
     FileDiff operator()(const LoadCommitDiff& r) const { return worker.history()._commitDiff(r); }
     FileDiff operator()(const LoadFileDiff& r) const { return worker.history()._fileDiff(r); }
     BlameData operator()(const LoadBlame& r) const { return worker.history()._blame(r); }
+
+    // Branches and remotes; fetch waits for the network.
+    RepositorySummary operator()(const DeleteBranch& r) const {
+        return worker.remotes()._deleteBranch(r);
+    }
+    RepositorySummary operator()(const RenameBranch& r) const {
+        return worker.remotes()._renameBranch(r);
+    }
+    std::vector<RemoteData> operator()(const LoadRemotes& r) const {
+        return worker.remotes()._remotes(r);
+    }
+    std::vector<RemoteData> operator()(const AddRemote& r) const {
+        return worker.remotes()._addRemote(r);
+    }
+    std::vector<RemoteData> operator()(const RemoveRemote& r) const {
+        return worker.remotes()._removeRemote(r);
+    }
+    QCoro::Task<FetchOutcome> operator()(const FetchRemote& r) const {
+        return worker.remotes()._fetch(r, context);
+    }
 };
 
 }  // namespace
 
-HandlerResult GitWorker::handle(const GitRequest& request, const RequestContext&) {
-    const Handlers handlers{*this};
+// A reply that comes later, held as std::any.
+template <class Reply>
+QCoro::Task<std::any> later(QCoro::Task<Reply> task) {
+    co_return std::any(co_await std::move(task));
+}
+
+HandlerResult GitWorker::handle(const GitRequest& request, const RequestContext& context) {
+    const Handlers handlers{*this, context};
     return std::visit(
         [&handlers](const auto& typed) -> HandlerResult {
             using Request = std::decay_t<decltype(typed)>;
             using Reply = ReplyOf<Request>;
+            using Result = std::invoke_result_t<const Handlers&, const Request&>;
             static_assert(
-                std::is_same_v<std::invoke_result_t<const Handlers&, const Request&>, Reply>,
-                "a handler answers exactly its request's reply type");
-            if constexpr (std::is_void_v<Reply>) {
+                std::is_same_v<Result, Reply> || std::is_same_v<Result, QCoro::Task<Reply>>,
+                "a handler answers exactly its request's reply type, now or later");
+            if constexpr (std::is_same_v<Result, QCoro::Task<Reply>>) {
+                return later(handlers(typed));
+            } else if constexpr (std::is_void_v<Reply>) {
                 handlers(typed);
                 return std::any();
             } else {

@@ -6,6 +6,7 @@
 #include "app/worker/browsing_handlers.h"
 #include "app/worker/change_handlers.h"
 #include "app/worker/history_handlers.h"
+#include "app/worker/remote_handlers.h"
 #include "app/worker/request_handler.h"
 #include "app/worker/worker_cache.h"
 
@@ -25,12 +26,14 @@ public:
     BrowsingHandlers& browsing() { return browsing_; }
     ChangeHandlers& changes() { return changes_; }
     HistoryHandlers& history() { return history_; }
+    RemoteHandlers& remotes() { return remotes_; }
 
 private:
     WorkerCache cache_;
     BrowsingHandlers browsing_{cache_};
     ChangeHandlers changes_{cache_, browsing_};
     HistoryHandlers history_{cache_};
+    RemoteHandlers remotes_{cache_, browsing_};
 };
 
 }  // namespace veltrin

@@ -9,6 +9,7 @@
 #include <set>
 #include <typeindex>
 
+#include "app/testing/event_loop.h"
 #include "git/testing/git_peer.h"
 #include "git/testing/temp_dir.h"
 
@@ -35,12 +36,17 @@ protected:
         writeFile(repo / "a.txt", "a\n");
         git(repo, {"add", "-A"});
         git(repo, {"commit", "-q", "-m", "first"});
+        git(repo, {"branch", "side"});
     }
 
     // The handler's value, or the failure as it crosses to the caller.
     std::variant<std::any, WorkerError> answer(const GitRequest& request) {
         try {
-            auto result = worker.handle(request, RequestContext{});
+            // Outlives a later answer, which refers to it.
+            const RequestContext context;
+            auto result = worker.handle(request, context);
+            if (auto* later = std::get_if<QCoro::Task<std::any>>(&result))
+                return testing::await(std::move(*later));
             return std::get<std::any>(std::move(result));
         } catch (...) {
             return workerErrorOf(std::current_exception());
@@ -83,6 +89,12 @@ TEST_F(GitWorkerTest, EveryRequestIsAnsweredWithItsReplyType) {
         LoadCommitDiff{r, "HEAD", "b.txt"},
         LoadFileDiff{r, "a.txt"},
         LoadBlame{r, Revision::head(), "a.txt"},
+        RenameBranch{r, "side", "other"},
+        DeleteBranch{r, "other"},
+        AddRemote{r, "origin", r},
+        LoadRemotes{r},
+        FetchRemote{r, "origin", std::nullopt, std::nullopt, false},
+        RemoveRemote{r, "origin"},
         Refresh{r},
     };
     std::set<std::size_t> covered;

@@ -22,6 +22,7 @@
 #include "app/worker/change_records.h"
 #include "app/worker/entry_kind.h"
 #include "app/worker/history_records.h"
+#include "app/worker/remote_records.h"
 #include "app/worker/revision.h"
 
 namespace veltrin {
@@ -184,10 +185,64 @@ struct LoadBlame {
     friend bool operator==(const LoadBlame&, const LoadBlame&) = default;
 };
 
+// branch is a short name. Answered with the repository's summary.
+struct DeleteBranch {
+    using Reply = RepositorySummary;
+    std::string repository;
+    std::string branch;
+    friend bool operator==(const DeleteBranch&, const DeleteBranch&) = default;
+};
+
+// from and to are short names. Answered with the repository's summary.
+struct RenameBranch {
+    using Reply = RepositorySummary;
+    std::string repository;
+    std::string from;
+    std::string to;
+    friend bool operator==(const RenameBranch&, const RenameBranch&) = default;
+};
+
+struct LoadRemotes {
+    using Reply = std::vector<RemoteData>;
+    std::string repository;
+    friend bool operator==(const LoadRemotes&, const LoadRemotes&) = default;
+};
+
+// Answered with every remote afterwards.
+struct AddRemote {
+    using Reply = std::vector<RemoteData>;
+    std::string repository;
+    std::string name;
+    std::string url;
+    friend bool operator==(const AddRemote&, const AddRemote&) = default;
+};
+
+// Answered with every remote afterwards.
+struct RemoveRemote {
+    using Reply = std::vector<RemoteData>;
+    std::string repository;
+    std::string name;
+    friend bool operator==(const RemoveRemote&, const RemoveRemote&) = default;
+};
+
+// remote is the remote's name; the credentials are those the user typed,
+// if any, and whether to keep them. Answered after the network waits.
+struct FetchRemote {
+    using Reply = FetchOutcome;
+    std::string repository;
+    std::string remote;
+    std::optional<std::string> username;
+    std::optional<std::string> password;
+    bool remember = false;
+    friend bool operator==(const FetchRemote&, const FetchRemote&) = default;
+};
+
 // Any one request; the worker tells them apart by their type.
-using GitRequest = std::variant<OpenRepository, Refresh, LoadDirectory, LoadFile, LoadStaging,
-                                CountTracked, WriteFile, CreateEntry, InitialiseRepository,
-                                SetStaged, CommitStaged, IgnorePath, LoadSettings, WriteSetting,
-                                LoadHistory, LoadCommit, LoadCommitDiff, LoadFileDiff, LoadBlame>;
+using GitRequest =
+    std::variant<OpenRepository, Refresh, LoadDirectory, LoadFile, LoadStaging, CountTracked,
+                 WriteFile, CreateEntry, InitialiseRepository, SetStaged, CommitStaged, IgnorePath,
+                 LoadSettings, WriteSetting, LoadHistory, LoadCommit, LoadCommitDiff, LoadFileDiff,
+                 LoadBlame, DeleteBranch, RenameBranch, LoadRemotes, AddRemote, RemoveRemote,
+                 FetchRemote>;
 
 }  // namespace veltrin

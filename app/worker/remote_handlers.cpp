@@ -1,0 +1,165 @@
+#include "app/worker/remote_handlers.h"
+
+#include "app/worker/folder_name.h"
+#include "app/worker/request_handler.h"
+#include "git/remote/git_url.h"
+#include "git/remote/remote_store.h"
+#include "git/repository/branches.h"
+#include "git/repository/history.h"
+#include "transfer/fetch.h"
+
+namespace veltrin {
+namespace {
+
+constexpr std::size_t kDivergenceEntries = 64;
+
+bool isHttp(std::string_view url) {
+    return url.starts_with("http://") || url.starts_with("https://");
+}
+
+}  // namespace
+
+RepositorySummary RemoteHandlers::summaryOf(const std::string& path) {
+    return browsing_._open(OpenRepository{path, lastPathComponent(path)});
+}
+
+RepositorySummary RemoteHandlers::_deleteBranch(const DeleteBranch& request) {
+    deleteBranch(cache_.repository(request.repository), request.branch);
+    cache_.forgetStatus(request.repository);
+    return summaryOf(request.repository);
+}
+
+RepositorySummary RemoteHandlers::_renameBranch(const RenameBranch& request) {
+    renameBranch(cache_.repository(request.repository), request.from, request.to);
+    cache_.forgetStatus(request.repository);
+    return summaryOf(request.repository);
+}
+
+std::vector<RemoteData> RemoteHandlers::_remotes(const LoadRemotes& request) {
+    return remotesOf(request.repository);
+}
+
+std::vector<RemoteData> RemoteHandlers::_addRemote(const AddRemote& request) {
+    auto& repository = cache_.repository(request.repository);
+    RemoteStore(repository.commonDir()).add(request.name, request.url);
+    repository.reloadConfig();
+    return remotesOf(request.repository);
+}
+
+std::vector<RemoteData> RemoteHandlers::_removeRemote(const RemoveRemote& request) {
+    auto& repository = cache_.repository(request.repository);
+    RemoteStore(repository.commonDir()).remove(request.name);
+    repository.reloadConfig();
+    return remotesOf(request.repository);
+}
+
+std::optional<AheadBehind> RemoteHandlers::divergence(Repository& repository, const ObjectId& head,
+                                                      const ObjectId& tracking) {
+    if (divergence_.size() > kDivergenceEntries)
+        divergence_.clear();
+    const auto key = head.hex() + ":" + tracking.hex();
+    const auto found = divergence_.find(key);
+    if (found != divergence_.end())
+        return found->second;
+    const auto counted = countAheadBehind(repository, head, tracking);
+    divergence_.emplace(key, counted);
+    return counted;
+}
+
+std::vector<RemoteData> RemoteHandlers::remotesOf(const std::string& path) {
+    auto& repository = cache_.repository(path);
+    const auto& refs = repository.refs();
+    std::optional<std::string> current;
+    if (const auto branch = refs.currentBranch(); branch && branch->starts_with("refs/heads/"))
+        current = branch->substr(11);
+    const auto headId = current ? refs.resolve("refs/heads/" + *current) : std::nullopt;
+    std::vector<RemoteData> list;
+    for (const auto& remote : RemoteStore(repository.commonDir()).list()) {
+        RemoteData data;
+        data.name = remote.name;
+        data.url = remote.url;
+        data.isLocal = remote.isLocal();
+        data.canTransfer = data.isLocal || isHttp(remote.url);
+        const auto trackingRef =
+            current ? remote.trackingRefFor("refs/heads/" + *current) : std::nullopt;
+        const auto trackingId = trackingRef ? refs.resolve(*trackingRef) : std::nullopt;
+        if (!headId || !trackingId) {
+            data.neverFetched = refs.list("refs/remotes/" + remote.name + "/").empty();
+            if (trackingId)
+                data.trackingRef = trackingRef;
+        } else {
+            data.trackingRef = trackingRef;
+            const auto counted = divergence(repository, *headId, *trackingId);
+            if (counted) {
+                data.ahead = counted->ahead;
+                data.behind = counted->behind;
+            }
+            data.tooFarApart = !counted;
+        }
+        list.push_back(std::move(data));
+    }
+    return list;
+}
+
+QCoro::Task<FetchOutcome> RemoteHandlers::_fetch(const FetchRemote& request,
+                                                 const RequestContext& context) {
+    FetchOutcome outcome;
+    outcome.remote = request.remote;
+    std::optional<Credentials> credentials;
+    std::optional<std::string> url;
+    bool authenticationFailed = false;
+    try {
+        // A handle of the fetch's own: see the header.
+        const auto& cached = cache_.repository(request.repository);
+        auto repository = Repository::at(cached.gitDir(), cached.workTree());
+        const auto remote = RemoteStore(repository.commonDir()).named(request.remote);
+        if (!remote) {
+            outcome.error = "there is no remote named " + request.remote;
+            co_return outcome;
+        }
+        url = remote->url;
+        if (isHttp(remote->url)) {
+            if (request.username && request.password)
+                credentials = Credentials{*request.username, *request.password};
+            else
+                credentials = co_await credentials_.lookup(remote->url);
+        }
+        const auto settings = TransferSettings::fromEnvironment(&repository.config());
+        FetchOptions options;
+        options.progress = [&context](const std::string& text) {
+            if (context.onProgress)
+                context.onProgress(text);
+        };
+        options.record = context.onRecord;
+        options.cancellation = context.cancellation;
+        const auto result = co_await fetch(repository, *remote, credentials, settings, options);
+        repository.close();
+        cache_.forget(request.repository);
+        if (credentials && request.remember)
+            co_await credentials_.save(remote->url, *credentials);
+        outcome.objectCount = result.objectCount;
+        for (const auto& update : result.changed())
+            outcome.updatedRefs.push_back(update.toString());
+    } catch (const AuthenticationRequired& e) {
+        authenticationFailed = true;
+        outcome.error = e.what();
+        outcome.needsCredentials = true;
+        outcome.credentialsRefused = e.refused();
+        if (credentials)
+            outcome.suggestedUsername = credentials->username;
+        else if (url && isHttp(*url))
+            if (const auto fromUrl = splitCredentials(*url).first;
+                fromUrl && !fromUrl->username.empty())
+                outcome.suggestedUsername = fromUrl->username;
+    } catch (const std::exception& e) {
+        outcome.error = e.what();
+    }
+    if (authenticationFailed) {
+        if (outcome.credentialsRefused && credentials)
+            co_await credentials_.discard(*url, *credentials);
+        outcome.canSaveCredentials = co_await credentials_.canSave();
+    }
+    co_return outcome;
+}
+
+}  // namespace veltrin

@@ -1,0 +1,42 @@
+// The reply records of the worker's remote requests: RemoteData (one
+// remote of a repository, with how the current branch stands against its
+// tracking ref there) and FetchOutcome (what a fetch did, or why it did
+// not). Plain values that cross between the threads by copy.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veltrin {
+
+struct RemoteData {
+    std::string name;
+    std::string url;
+    bool isLocal = false;
+    // Local, or an http:// or https:// URL: what the window can fetch,
+    // pull and push over.
+    bool canTransfer = false;
+    // The current branch's tracking ref through this remote, when it exists.
+    std::optional<std::string> trackingRef;
+    std::optional<std::int64_t> ahead;   // commits on the branch, not on trackingRef
+    std::optional<std::int64_t> behind;  // commits on trackingRef, not on the branch
+    bool tooFarApart = false;            // counting was given up
+    bool neverFetched = false;           // no ref under refs/remotes/<name>/
+    friend bool operator==(const RemoteData&, const RemoteData&) = default;
+};
+
+struct FetchOutcome {
+    std::string remote;
+    std::uint64_t objectCount = 0;
+    bool needsCredentials = false;
+    bool credentialsRefused = false;
+    std::optional<std::string> suggestedUsername;
+    bool canSaveCredentials = false;
+    std::vector<std::string> updatedRefs;  // texts of the changed ref updates
+    std::optional<std::string> error;      // none on success
+    friend bool operator==(const FetchOutcome&, const FetchOutcome&) = default;
+};
+
+}  // namespace veltrin
