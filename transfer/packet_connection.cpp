@@ -11,7 +11,7 @@ QCoro::Task<std::unique_ptr<PacketConnection>> connectTo(std::string url,
     if (url.starts_with("git://"))
         connection = co_await DaemonConnection::open(url, settings);
     else if (const auto target = SshTarget::parse(url))
-        connection = co_await SshConnection::open(*target, settings);
+        connection = co_await SshConnection::open(*target, settings, "git-upload-pack");
     co_return connection;
 }
 

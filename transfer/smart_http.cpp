@@ -3,23 +3,19 @@
 #include "git/protocol/agent.h"
 
 namespace veltrin {
-namespace {
-
-QCoro::Task<GitHttpResponse> checked(GitHttpResponse response, const SmartHttp& http,
-                                     const std::string& uri, const std::string& failureSuffix) {
+GitHttpResponse SmartHttp::checked(GitHttpResponse response, const std::string& uri,
+                                   const std::string& failureSuffix) const {
     if (response.status == 401) {
         response.body->cancel();
-        throw AuthenticationRequired(http.base, http.credentials.has_value());
+        throw AuthenticationRequired(base, credentials.has_value());
     }
     if (response.status != 200) {
         response.body->cancel();
         throw GitHttpException(
             "the server answered " + std::to_string(response.status) + failureSuffix, uri);
     }
-    co_return std::move(response);
+    return response;
 }
-
-}  // namespace
 
 std::string SmartHttp::baseOf(std::string_view url) {
     auto base = splitCredentials(url).second;
@@ -40,21 +36,25 @@ HttpHeaders SmartHttp::headers() const {
 QCoro::Task<Bytes> SmartHttp::advertisement(std::string service) {
     const std::string suffix = "/info/refs?service=" + service;
     const std::string uri = base + suffix;
-    auto response = co_await checked(co_await client.send(headers(), "GET", uri), *this, uri,
-                                     " for the ref advertisement");
+    auto response =
+        checked(co_await client.send(headers(), "GET", uri), uri, " for the ref advertisement");
     if (response.url.ends_with(suffix))
         base = response.url.substr(0, response.url.size() - suffix.size());
     co_return co_await readWholeBody(*response.body);
 }
 
-QCoro::Task<GitHttpResponse> SmartHttp::post(std::string service, Bytes body,
-                                             std::string failureSuffix) {
+HttpHeaders SmartHttp::postHeaders(const std::string& service) const {
     auto requestHeaders = headers();
     requestHeaders.emplace_back("Content-Type", "application/x-" + service + "-request");
     requestHeaders.emplace_back("Accept", "application/x-" + service + "-result");
-    const std::string uri = base + "/" + service;
-    co_return co_await checked(co_await client.send(requestHeaders, "POST", uri, std::move(body)),
-                               *this, uri, failureSuffix);
+    return requestHeaders;
+}
+
+QCoro::Task<GitHttpResponse> SmartHttp::post(std::string service, Bytes body,
+                                             std::string failureSuffix) {
+    const std::string uri = serviceUri(service);
+    co_return checked(co_await client.send(postHeaders(service), "POST", uri, std::move(body)), uri,
+                      failureSuffix);
 }
 
 }  // namespace veltrin

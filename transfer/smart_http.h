@@ -36,6 +36,13 @@ struct SmartHttp {
     // answered <status><failureSuffix>" on any other status but 200.
     QCoro::Task<GitHttpResponse> post(std::string service, Bytes body,
                                       std::string failureSuffix = "");
+
+    // The parts of `post`, for callers that tell a failure to send from a
+    // refusal: the POST's headers and address, and the status checks.
+    HttpHeaders postHeaders(const std::string& service) const;
+    std::string serviceUri(const std::string& service) const { return base + "/" + service; }
+    GitHttpResponse checked(GitHttpResponse response, const std::string& uri,
+                            const std::string& failureSuffix) const;
 };
 
 }  // namespace veltrin

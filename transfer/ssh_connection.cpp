@@ -11,14 +11,15 @@ static QString qText(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QStringList SshConnection::commandLine(const SshTarget& target, const TransferSettings& settings) {
+QStringList SshConnection::commandLine(const SshTarget& target, const TransferSettings& settings,
+                                       std::string_view service) {
     const auto words = splitCommand(settings.sshCommand);
     if (words.empty())
         throw ArgumentError("sshCommand", "is empty");
     QStringList line;
     for (const auto& word : words)
         line << qText(word);
-    for (const auto& argument : target.sshArguments("git-upload-pack"))
+    for (const auto& argument : target.sshArguments(service))
         line << qText(argument);
     return line;
 }
@@ -40,8 +41,9 @@ SshConnection::~SshConnection() {
 }
 
 QCoro::Task<std::unique_ptr<SshConnection>> SshConnection::open(SshTarget target,
-                                                                TransferSettings settings) {
-    const QStringList line = commandLine(target, settings);
+                                                                TransferSettings settings,
+                                                                std::string service) {
+    const QStringList line = commandLine(target, settings, service);
     std::unique_ptr<SshConnection> connection(new SshConnection());
     QProcess& process = *connection->process_;
     auto environment = QProcessEnvironment::systemEnvironment();

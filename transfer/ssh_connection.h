@@ -1,6 +1,6 @@
-// SshConnection: git-upload-pack on another machine through the ssh
-// program, started directly (no shell) with GIT_PROTOCOL in its
-// environment when version 2 is wanted.
+// SshConnection: git-upload-pack or git-receive-pack on another machine
+// through the ssh program, started directly (no shell) with GIT_PROTOCOL
+// in its environment when version 2 is wanted.
 #pragma once
 
 #include <QProcess>
@@ -14,11 +14,13 @@ namespace veltrin {
 
 class SshConnection : public PacketConnection {
 public:
-    // Starts `settings.sshCommand` (split with splitCommand) for `target`.
-    // ArgumentError on "sshCommand" ("is empty") for an empty command line;
-    // StateError "could not start <program>: <reason>" when it cannot run.
+    // Starts `settings.sshCommand` (split with splitCommand) running
+    // `service` for `target`. ArgumentError on "sshCommand" ("is empty")
+    // for an empty command line; StateError "could not start <program>:
+    // <reason>" when it cannot run.
     static QCoro::Task<std::unique_ptr<SshConnection>> open(SshTarget target,
-                                                            TransferSettings settings);
+                                                            TransferSettings settings,
+                                                            std::string service);
     ~SshConnection() override;
 
     QCoro::Task<std::optional<PktLine>> receive() override { return reader_.next(); }
@@ -29,7 +31,8 @@ public:
     std::string diagnostics() const override;
 
     // The program and arguments this connection runs for `target`.
-    static QStringList commandLine(const SshTarget& target, const TransferSettings& settings);
+    static QStringList commandLine(const SshTarget& target, const TransferSettings& settings,
+                                   std::string_view service);
 
 private:
     SshConnection();

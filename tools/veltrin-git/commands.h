@@ -34,5 +34,6 @@ int lsRemoteCommand(CommandContext& context);
 int remoteCommand(CommandContext& context);
 int branchCommand(CommandContext& context);
 int fetchCommand(CommandContext& context);
+int pushCommand(CommandContext& context);
 
 }  // namespace veltrin::tool

@@ -49,6 +49,7 @@ constexpr Subcommand kSubcommands[] = {
      "remote [-v] | remote add NAME URL | remote remove NAME"},
     {"branch", veltrin::tool::branchCommand, "branch (-m OLD NEW | -d NAME)"},
     {"fetch", veltrin::tool::fetchCommand, "fetch [REMOTE]"},
+    {"push", veltrin::tool::pushCommand, "push [REMOTE] [--force]"},
     {"index-pack", veltrin::tool::indexPackCommand, "index-pack FILE.pack"},
     {"pack-objects", veltrin::tool::packObjectsCommand, "pack-objects --stdout REV..."},
 };

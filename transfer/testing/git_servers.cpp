@@ -204,7 +204,11 @@ void GitServers::startHttp() {
          << "$HTTP[\"url\"] =~ \"^/(git|auth)/\" {\n"
          << "  cgi.assign = (\"\" => \"\")\n"
          << "  setenv.add-environment = (\"GIT_PROJECT_ROOT\" => \"" << root
-         << "\", \"GIT_HTTP_EXPORT_ALL\" => \"1\")\n"
+         << "\", \"GIT_HTTP_EXPORT_ALL\" => \"1\", "
+            // Pushes without a login too (git allows them only to
+            // authenticated users by default).
+            "\"GIT_CONFIG_COUNT\" => \"1\", \"GIT_CONFIG_KEY_0\" => \"http.receivepack\", "
+            "\"GIT_CONFIG_VALUE_0\" => \"true\")\n"
          << "}\n"
          // Redirects: to plain http, to another origin, within the origin.
          << "url.redirect = (\"^/moved/(.*)$\" => \"http://127.0.0.1:" << state_->httpPort

@@ -7,7 +7,8 @@
 // - lighttpd running `git http-backend` as CGI over HTTP: /git/<repo> is
 //   open, /auth/<repo> asks for Basic auth (kUser / kPassword); the same
 //   paths over HTTPS with a certificate for "localhost" and 127.0.0.1
-//   signed by a private CA generated at start (caFile()); redirects from
+//   signed by a private CA generated at start (caFile()); both paths take
+//   pushes (http.receivepack is on); redirects from
 //   /moved/<x> to http://127.0.0.1:<p>/git/<x> (plain http), from
 //   /elsewhere/<x> to http://localhost:<p>/auth/<x> (another origin) and
 //   from /same/<x> to /auth/<x>;
