@@ -9,6 +9,7 @@
 #include "git/remote/git_url.h"
 #include "git/remote/ssh_target.h"
 #include "git/repository/repository.h"
+#include "git/storage/store_pack_writer.h"
 #include "transfer/connection_lines.h"
 #include "transfer/smart_http.h"
 #include "transfer/ssh_connection.h"
@@ -57,7 +58,7 @@ public:
 
     // Writes the pack to `sink`.
     void writePack(const PackWriter::Sink& sink) {
-        auto writer = packWriterFor(repository_);
+        auto writer = packWriterFor(repository_.objects());
         addToPack(writer, objects_);
         objectCount_ = writer.length();
         writer.write(sink);

@@ -7,8 +7,8 @@
 #include "git/fetch/fetched_refs.h"
 #include "git/fetch/local_remote.h"
 #include "git/fetch/pack_receiver.h"
-#include "git/pack/pack_writer.h"
 #include "git/repository/repository.h"
+#include "git/storage/store_pack_writer.h"
 
 namespace veltrin {
 namespace {
@@ -111,12 +111,7 @@ void store(Repository& destination, const Repository& source,
         return;
     }
     options.say("packing " + std::to_string(collected.size()) + " objects");
-    PackWriter writer([&](const ObjectId& id) {
-        auto raw = source.objects().readRaw(id);
-        if (!raw)
-            throw MissingObjectException(id);
-        return std::move(raw->content);
-    });
+    auto writer = packWriterFor(source.objects());
     for (const auto& object : collected)
         writer.addFromSource(object.id, object.kind, object.size, object.nameHash);
     PackReceiver receiver(destination, options);

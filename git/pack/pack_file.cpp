@@ -224,6 +224,47 @@ std::shared_ptr<const RawObject> PackFile::decode(std::uint64_t offset) {
     return base;
 }
 
+std::optional<StoredEntry> PackFile::storedEntry(const ObjectId& id) {
+    const auto position = index_.positionOf(id);
+    if (!position)
+        return std::nullopt;
+    const auto crc = index_.crcAt(*position);
+    if (!crc)
+        return std::nullopt;
+    if (byOffset_.empty()) {
+        byOffset_.reserve(index_.count());
+        for (std::uint32_t i = 0; i < index_.count(); ++i)
+            byOffset_.emplace_back(index_.offsetAt(i), i);
+        std::sort(byOffset_.begin(), byOffset_.end());
+    }
+    const std::uint64_t offset = index_.offsetAt(*position);
+    const auto at = std::lower_bound(byOffset_.begin(), byOffset_.end(),
+                                     std::pair<std::uint64_t, std::uint32_t>{offset, 0});
+    const std::uint64_t end =
+        std::next(at) == byOffset_.end() ? length_ - ObjectId::kSize : std::next(at)->first;
+    if (end <= offset || end > length_)
+        return std::nullopt;
+    const auto entry = bytes().substr(std::size_t(offset), std::size_t(end - offset));
+    if (crc32(entry) != *crc)
+        return std::nullopt;
+    const auto header = readEntryHeader(offset);
+    StoredEntry stored{header.type, header.size,
+                       entry.substr(std::size_t(header.dataStart - offset)), std::nullopt};
+    if (header.type == PackedType::referenceDelta) {
+        stored.base = header.baseId;
+    } else if (header.type == PackedType::offsetDelta) {
+        const auto base =
+            std::lower_bound(byOffset_.begin(), byOffset_.end(),
+                             std::pair<std::uint64_t, std::uint32_t>{header.baseOffset, 0});
+        if (base == byOffset_.end() || base->first != header.baseOffset)
+            return std::nullopt;
+        stored.base = index_.idAt(base->second);
+    } else if (!isWhole(header.type)) {
+        return std::nullopt;
+    }
+    return stored;
+}
+
 ObjectInfo PackFile::readInfoAtOffset(std::uint64_t offset) {
     if (auto hit = cache_.get(offset))
         return {hit->kind, hit->content.size()};

@@ -55,6 +55,14 @@ struct PackEntryHeader {
     ObjectId baseId;           // referenceDelta only
 };
 
+// An entry as the pack stores it, for copying into another pack unchanged.
+struct StoredEntry {
+    PackedType type;               // a whole type, offsetDelta or referenceDelta
+    std::uint64_t size;            // what its header says
+    BytesView data;                // its zlib stream; valid while the pack is open
+    std::optional<ObjectId> base;  // a delta's base
+};
+
 // Kind and size of an object, known without decoding its content.
 struct ObjectInfo {
     ObjectKind kind;
@@ -90,6 +98,11 @@ public:
     // its data). The content is not checked.
     ObjectInfo readInfoAtOffset(std::uint64_t offset);
     PackEntryHeader readEntryHeader(std::uint64_t offset) const;
+    // The entry of `id` as stored, when the index is version 2 and the
+    // entry's bytes match the CRC it records, and a delta's base is an
+    // object of this pack (or named by id); nothing otherwise. Nothing is
+    // inflated.
+    std::optional<StoredEntry> storedEntry(const ObjectId& id);
 
     void setBaseLookup(BaseLookup lookup) { baseLookup_ = std::move(lookup); }
     // Bounds the cache; objects whose size exceeds a quarter of it are not
@@ -117,6 +130,9 @@ private:
     BaseLookup baseLookup_;
     Inflater inflater_;
     std::uint64_t sizeLimit_ = std::numeric_limits<std::uint64_t>::max();
+    // (offset, index position) of every entry by offset; built on first use
+    // by storedEntry, which needs where an entry ends.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> byOffset_;
 };
 
 // The packs of one objects directory that have an index, newest

@@ -117,6 +117,13 @@ std::uint64_t PackIndex::offsetAt(std::uint32_t position) const {
     return readBe64(bytes, slot);
 }
 
+std::optional<std::uint32_t> PackIndex::crcAt(std::uint32_t position) const {
+    if (version_ != 2)
+        return std::nullopt;
+    return readBe32(data(),
+                    namesStart_ + std::size_t(count()) * nameStride_ + std::size_t(position) * 4);
+}
+
 std::vector<std::uint32_t> PackIndex::positionsByOffset() const {
     std::vector<std::pair<std::uint64_t, std::uint32_t>> pairs(count());
     for (std::uint32_t i = 0; i < count(); ++i)

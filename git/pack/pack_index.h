@@ -2,8 +2,8 @@
 //
 // The file is memory-mapped at opening and looked up in place: a bisection
 // inside the fan-out bucket of the id's first byte. Nothing is read that a
-// lookup does not touch, so opening costs the same for any index size. Checksums and
-// the CRC table are neither kept nor verified. A file shorter than its
+// lookup does not touch, so opening costs the same for any index size. The
+// checksums are not verified; the CRC table is read only by `crcAt`. A file shorter than its
 // fan-out claims, or with a fan-out that is not ascending, fails while
 // parsing; a large-offset slot past the end of the file fails when it is
 // looked up.
@@ -48,6 +48,9 @@ public:
     // The pack offset of the entry at `position`, widened to 64 bits. Fails
     // with a range error when a large-offset slot lies past the file's end.
     std::uint64_t offsetAt(std::uint32_t position) const;
+    // The CRC-32 a version 2 index records for the entry at `position` (its
+    // header and zlib stream); nothing for version 1.
+    std::optional<std::uint32_t> crcAt(std::uint32_t position) const;
     // Every position, ordered by pack offset (the order of the pack's
     // entries, which is the fast order for reading a whole pack).
     std::vector<std::uint32_t> positionsByOffset() const;

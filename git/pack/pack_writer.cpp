@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "git/base/big_endian.h"
 #include "git/base/errors.h"
 #include "git/base/utf8.h"
 #include "git/objects/sha1.h"
@@ -54,11 +55,6 @@ std::optional<DeltaChoice> chooseDelta(std::deque<WindowEntry>& window, ObjectKi
             best = DeltaChoice{std::move(*delta), &*candidate};
     }
     return best;
-}
-
-void putBe32(Bytes& out, std::uint32_t value) {
-    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
-    out.append(bytes, 4);
 }
 
 // The code points of `name` (malformed UTF-8 read as U+FFFD).
@@ -116,61 +112,167 @@ std::vector<const PackWriter::Pending*> PackWriter::packingOrder() const {
     return order;
 }
 
+namespace {
+
+// The pack's bytes on their way to the sink: entries are appended to a
+// buffer that goes out in pieces, with the running checksum and offset.
+class PackOutput {
+public:
+    PackOutput(const PackWriter::Sink& sink, std::uint32_t count) : sink_(sink) {
+        buffer_ = "PACK";
+        appendBe32(buffer_, 2);
+        appendBe32(buffer_, count);
+    }
+
+    std::uint64_t offset() const { return offset_ + buffer_.size(); }
+
+    // Appends one entry: its header (with the distance back to `baseOffset`
+    // for an offset delta) and its zlib stream; answers its CRC-32.
+    std::uint32_t append(int type, std::uint64_t size, std::optional<std::uint64_t> baseOffset,
+                         BytesView zlibStream) {
+        const std::uint64_t entryOffset = offset();
+        const std::size_t start = buffer_.size();
+        appendEntryHeader(buffer_, type, size);
+        if (baseOffset) {
+            if (entryOffset <= *baseOffset)
+                throw ArgumentError("distance", "a delta base must lie earlier in the pack");
+            appendOffsetDistance(buffer_, entryOffset - *baseOffset);
+        }
+        buffer_ += zlibStream;
+        const std::uint32_t crc = crc32(BytesView(buffer_).substr(start));
+        if (buffer_.size() >= kFlushAt)
+            flush();
+        return crc;
+    }
+
+    ObjectId finish() {
+        flush();
+        const ObjectId checksum = checksum_.finish();
+        sink_(checksum.view());
+        return checksum;
+    }
+
+private:
+    void flush() {
+        checksum_.update(buffer_);
+        sink_(buffer_);
+        offset_ += buffer_.size();
+        buffer_.clear();
+    }
+
+    const PackWriter::Sink& sink_;
+    Sha1 checksum_;
+    Bytes buffer_;
+    std::uint64_t offset_ = 0;
+};
+
+struct Placed {
+    std::uint64_t offset = 0;
+    int depth = 0;
+};
+
+}  // namespace
+
 PackWriter::Written PackWriter::write(const Sink& sink, const Progress& progress) {
     const auto order = packingOrder();
-    Sha1 checksum;
-    Bytes buffer;
-    std::uint64_t offset = 0;
-    auto flush = [&]() {
-        checksum.update(buffer);
-        sink(buffer);
-        offset += buffer.size();
-        buffer.clear();
-    };
-    buffer = "PACK";
-    putBe32(buffer, 2);
-    putBe32(buffer, std::uint32_t(order.size()));
-
+    PackOutput output(sink, std::uint32_t(order.size()));
     Written written;
     written.objects.reserve(order.size());
+    std::unordered_map<ObjectId, Placed> placed;
     std::deque<WindowEntry> window;
-    for (const Pending* object : order) {
-        auto content = std::make_shared<const Bytes>(object->hasContent ? object->content
-                                                                        : source_(object->id));
-        if (content->size() != object->size) {
-            throw FormatError("the object " + object->id.hex() + " has " +
-                              std::to_string(content->size()) + " bytes, " +
-                              std::to_string(object->size) + " were announced");
-        }
-        const std::uint64_t entryOffset = offset + buffer.size();
-        const std::size_t entryStart = buffer.size();
-        int depth = 0;
-        if (auto choice = chooseDelta(window, object->kind, *content)) {
-            const std::uint64_t distance = entryOffset - choice->base->offset;
-            if (distance < 1)
-                throw ArgumentError("distance", "a delta base must lie earlier in the pack");
-            depth = choice->base->depth + 1;
-            appendEntryHeader(buffer, 6, choice->delta.size());
-            appendOffsetDistance(buffer, distance);
-            buffer += deflate(choice->delta);
-        } else {
-            appendEntryHeader(buffer, packTypeCode(object->kind), content->size());
-            buffer += deflate(*content);
-        }
-        const std::uint32_t crc = crc32(BytesView(buffer).substr(entryStart));
-        written.objects.push_back({object->id, entryOffset, crc});
-        window.push_back(
-            WindowEntry{object->id, object->kind, std::move(content), entryOffset, depth, nullptr});
-        if (window.size() > kWindow)
-            window.pop_front();
-        if (buffer.size() >= kFlushAt)
-            flush();
+
+    const auto done = [&](const ObjectId& id, std::uint64_t offset, std::uint32_t crc, int depth) {
+        written.objects.push_back({id, offset, crc});
+        placed.emplace(id, Placed{offset, depth});
         if (progress)
             progress(written.objects.size(), order.size());
+    };
+    const auto writeSearched = [&](const Pending& object) {
+        auto content =
+            std::make_shared<const Bytes>(object.hasContent ? object.content : source_(object.id));
+        if (content->size() != object.size) {
+            throw FormatError("the object " + object.id.hex() + " has " +
+                              std::to_string(content->size()) + " bytes, " +
+                              std::to_string(object.size) + " were announced");
+        }
+        const std::uint64_t offset = output.offset();
+        int depth = 0;
+        std::uint32_t crc;
+        if (auto choice = chooseDelta(window, object.kind, *content)) {
+            depth = choice->base->depth + 1;
+            crc = output.append(6, choice->delta.size(), choice->base->offset,
+                                deflate(choice->delta));
+        } else {
+            crc = output.append(packTypeCode(object.kind), content->size(), std::nullopt,
+                                deflate(*content));
+        }
+        done(object.id, offset, crc, depth);
+        window.push_back(
+            WindowEntry{object.id, object.kind, std::move(content), offset, depth, nullptr});
+        if (window.size() > kWindow)
+            window.pop_front();
+    };
+    const auto writeStored = [&](const Pending& object, const StoredEntry& stored) {
+        const std::uint64_t offset = output.offset();
+        if (!stored.base) {
+            done(object.id, offset,
+                 output.append(int(stored.type), stored.size, std::nullopt, stored.data), 0);
+            return;
+        }
+        const auto& base = placed.at(*stored.base);
+        done(object.id, offset, output.append(6, stored.size, base.offset, stored.data),
+             base.depth + 1);
+    };
+    // What can be copied of `object`: a whole entry of its own kind, or a
+    // delta whose base is in this pack.
+    const auto storedFor = [&](const Pending& object) -> std::optional<StoredEntry> {
+        if (!stored_)
+            return std::nullopt;
+        auto stored = stored_(object.id);
+        if (!stored)
+            return std::nullopt;
+        if (!stored->base)
+            return int(stored->type) == packTypeCode(object.kind) ? stored : std::nullopt;
+        if (*stored->base == object.id || !pending_.contains(*stored->base))
+            return std::nullopt;
+        return stored;
+    };
+
+    for (const Pending* object : order) {
+        if (placed.contains(object->id))
+            continue;
+        // A stored delta's base goes first: follow the chain down to an
+        // entry already written, a whole one, or one that must be searched.
+        std::vector<std::pair<const Pending*, StoredEntry>> chain;
+        const Pending* searched = nullptr;
+        for (const Pending* current = object;;) {
+            auto stored = storedFor(*current);
+            if (!stored) {
+                searched = current;
+                break;
+            }
+            const auto base = stored->base;
+            chain.emplace_back(current, std::move(*stored));
+            if (!base || placed.contains(*base))
+                break;
+            const Pending* next = &pending_.at(*base);
+            const bool cycle = std::any_of(chain.begin(), chain.end(),
+                                           [&](const auto& link) { return link.first == next; });
+            if (cycle) {
+                // Broken stored data: the entry that closes the loop is
+                // searched instead, the chain copied on top of it.
+                chain.pop_back();
+                searched = current;
+                break;
+            }
+            current = next;
+        }
+        if (searched)
+            writeSearched(*searched);
+        for (auto link = chain.rbegin(); link != chain.rend(); ++link)
+            writeStored(*link->first, link->second);
     }
-    flush();
-    written.checksum = checksum.finish();
-    sink(written.checksum.view());
+    written.checksum = output.finish();
     return written;
 }
 

@@ -13,6 +13,12 @@
 // through the content source when they are written, so a large pack never
 // holds more than the window's contents. `write` streams the pack; `build`
 // and `buildWithIndex` assemble it in memory.
+//
+// With a stored source (`reuseStored`), an object some pack already holds
+// is copied from there without being decoded: a whole entry as it is, a
+// delta as an offset delta when its base is in this pack too (the base is
+// then written first). Other objects take the delta search above; copied
+// entries are no candidates in its window.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +29,7 @@
 
 #include "git/base/bytes.h"
 #include "git/objects/git_object.h"
+#include "git/pack/pack_file.h"
 #include "git/pack/packed_object.h"
 
 namespace veltrin {
@@ -42,8 +49,13 @@ public:
     // Objects written so far and in all.
     using Progress = std::function<void(std::size_t written, std::size_t total)>;
 
+    // The stored entry of an object, if a pack holds one to copy.
+    using StoredSource = std::function<std::optional<StoredEntry>(const ObjectId&)>;
+
     PackWriter() = default;
     explicit PackWriter(ContentSource source) : source_(std::move(source)) {}
+
+    void reuseStored(StoredSource stored) { stored_ = std::move(stored); }
 
     // Adds an object; a second object of the same name replaces the first.
     void add(const ObjectId& id, ObjectKind kind, Bytes content, std::uint32_t nameHash);
@@ -82,6 +94,7 @@ private:
     std::vector<const Pending*> packingOrder() const;
 
     ContentSource source_;
+    StoredSource stored_;
     std::unordered_map<ObjectId, Pending> pending_;
 };
 

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "git/base/errors.h"
+#include "git/graph/walk_objects.h"
 #include "git/pack/pack_writer.h"
 #include "git/repository/repository.h"
 
@@ -19,10 +20,15 @@ template <class Entry>
 void pushReferences(const RawObject& raw, std::vector<ObjectId>& stack, Entry&& entry) {
     switch (raw.kind) {
         case ObjectKind::commit: {
-            const auto commit = Commit::parse(raw.content);
-            for (auto parent = commit.parents.rbegin(); parent != commit.parents.rend(); ++parent)
-                stack.push_back(*parent);
-            stack.push_back(commit.tree);
+            // The header alone: a commit's first line names its tree.
+            CommitLinks links;
+            readCommitLinks(raw.content, links);
+            stack.insert(stack.end(), links.parents.rbegin(), links.parents.rend());
+            const std::string_view content = raw.content;
+            const auto tree = content.starts_with("tree ")
+                                  ? ObjectId::tryFromHex(content.substr(5, ObjectId::kHexSize))
+                                  : std::nullopt;
+            stack.push_back(tree ? *tree : Commit::parse(raw.content).tree);
             break;
         }
         case ObjectKind::tree: {
@@ -55,7 +61,7 @@ std::unordered_set<ObjectId> reachable(const Repository& repository,
         stack.pop_back();
         if (seen.contains(id))
             continue;
-        const auto raw = objects.readRaw(id);
+        const auto raw = readForWalk(objects, id);
         if (!raw)
             continue;
         seen.insert(id);
@@ -88,6 +94,7 @@ PushMap currentBranchPushMap(const Repository& repository) {
 bool contains(const Repository& repository, const ObjectId& descendant, const ObjectId& ancestor) {
     std::unordered_set<ObjectId> seen;
     std::vector<ObjectId> stack{descendant};
+    CommitLinks links;
     while (!stack.empty()) {
         const ObjectId id = stack.back();
         stack.pop_back();
@@ -95,11 +102,11 @@ bool contains(const Repository& repository, const ObjectId& descendant, const Ob
             return true;
         if (!seen.insert(id).second)
             continue;
-        const auto raw = repository.objects().readRaw(id);
+        const auto raw = readForWalk(repository.objects(), id);
         if (!raw || raw->kind != ObjectKind::commit)
             continue;
-        const auto commit = Commit::parse(raw->content);
-        stack.insert(stack.end(), commit.parents.rbegin(), commit.parents.rend());
+        readCommitLinks(raw->content, links);
+        stack.insert(stack.end(), links.parents.rbegin(), links.parents.rend());
     }
     return false;
 }
@@ -157,7 +164,7 @@ std::vector<ObjectToSend> objectsToSend(const Repository& repository,
             cancellation.throwIfCancelled();
         if (info->kind == ObjectKind::blob)
             continue;
-        const auto raw = objects.readRaw(id);
+        const auto raw = readForWalk(objects, id);
         if (!raw)
             continue;
         pushReferences(*raw, stack, [&](const TreeEntry& entry) {
@@ -166,15 +173,6 @@ std::vector<ObjectToSend> objectsToSend(const Repository& repository,
         });
     }
     return out;
-}
-
-PackWriter packWriterFor(const Repository& repository) {
-    return PackWriter([&repository](const ObjectId& id) {
-        auto raw = repository.objects().readRaw(id);
-        if (!raw)
-            throw MissingObjectException(id);
-        return std::move(raw->content);
-    });
 }
 
 void addToPack(PackWriter& writer, const std::vector<ObjectToSend>& objects) {

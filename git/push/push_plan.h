@@ -72,8 +72,6 @@ std::vector<ObjectToSend> objectsToSend(const Repository& repository,
 
 // Hands `objects` to `writer`, read from `repository` when written.
 void addToPack(PackWriter& writer, const std::vector<ObjectToSend>& objects);
-// A writer that reads the objects it was given from `repository`.
-PackWriter packWriterFor(const Repository& repository);
 
 // Writes, for each update that was made, the tracking ref the remote's
 // fetch refspecs map it to (if any), with the reflog entry "update by

@@ -149,6 +149,16 @@ std::optional<ObjectInfo> ObjectStore::readInfo(const ObjectId& id) const {
     return std::nullopt;
 }
 
+std::optional<StoredEntry> ObjectStore::storedEntry(const ObjectId& id) const {
+    for (const auto& pack : state_->packs)
+        if (pack->contains(id))
+            return pack->storedEntry(id);
+    for (const auto& alternate : state_->alternates)
+        if (auto stored = alternate.storedEntry(id))
+            return stored;
+    return std::nullopt;
+}
+
 bool ObjectStore::contains(const ObjectId& id) const {
     if (state_->loose.contains(id))
         return true;

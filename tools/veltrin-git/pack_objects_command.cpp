@@ -1,7 +1,8 @@
 // pack-objects --stdout REV...: writes to standard output one pack of every
 // object reachable from the revisions (commits, trees, blobs, and annotated
-// tags named directly), built with PackWriter. Blobs and trees are hashed
-// by their path for the packing order.
+// tags named directly), built with PackWriter, which copies what the
+// repository's packs hold where it can. Blobs and trees are hashed by their
+// path for the packing order.
 #include <ostream>
 #include <stdexcept>
 #include <unordered_set>
@@ -106,6 +107,7 @@ int packObjectsCommand(CommandContext& context) {
             throw MissingObjectException(id);
         return object->content;
     });
+    writer.reuseStored([&](const ObjectId& id) { return store.storedEntry(id); });
     ReachableObjects reachable(store, writer);
     for (std::size_t i = 1; i < args.size(); ++i) {
         const auto id = resolveRevision(*repo, args[i]);
