@@ -6,9 +6,8 @@
 #include <unordered_set>
 
 #include "git/base/errors.h"
-#include "git/base/utf8.h"
+#include "git/checkout/flat_tree.h"
 #include "git/checkout/sparse_checkout.h"
-#include "git/checkout/tree_entry_name.h"
 #include "git/checkout/work_tree_writer.h"
 #include "git/index/git_index.h"
 #include "git/objects/file_mode.h"
@@ -24,60 +23,6 @@
 namespace veltrin {
 
 namespace {
-
-struct TargetEntry {
-    std::string path;
-    FileMode mode;
-    ObjectId id;
-};
-
-// The non-tree entries below `root` in tree order, their paths checked.
-// Walked with an explicit stack: a hostile tree may nest without end.
-std::vector<TargetEntry> flattenTree(const ObjectStore& objects, const ObjectId& root) {
-    struct Level {
-        Tree tree;
-        std::string prefix;
-        std::size_t next = 0;
-    };
-    std::vector<TargetEntry> out;
-    std::vector<Level> stack;
-    stack.push_back({objects.readTyped<Tree>(root), "", 0});
-    std::unordered_set<std::string> names;
-    const auto checkNames = [&](const Tree& tree, const ObjectId& id) {
-        names.clear();
-        for (const auto& entry : tree.entries) {
-            const auto name = decodeUtf8Lossy(entry.name);
-            if (!isSafeTreeEntryName(name)) {
-                throw FormatError("the tree " + id.hex() + " holds an entry named \"" + name +
-                                  "\", which cannot be checked out");
-            }
-            if (!names.insert(name).second) {
-                throw FormatError("the tree " + id.hex() + " holds two entries named \"" + name +
-                                  "\"");
-            }
-        }
-    };
-    checkNames(stack.back().tree, root);
-    while (!stack.empty()) {
-        auto& level = stack.back();
-        if (level.next == level.tree.entries.size()) {
-            stack.pop_back();
-            continue;
-        }
-        const auto& entry = level.tree.entries[level.next++];
-        std::string path = level.prefix + decodeUtf8Lossy(entry.name);
-        if (entry.mode != FileMode::tree) {
-            out.push_back({std::move(path), entry.mode, entry.id});
-            continue;
-        }
-        if (stack.size() > Tree::kMaxDepth)
-            Tree::tooDeep(entry.id);
-        auto subtree = objects.readTyped<Tree>(entry.id);
-        checkNames(subtree, entry.id);
-        stack.push_back({std::move(subtree), path + "/", 0});
-    }
-    return out;
-}
 
 // The untracked files that a checkout would overwrite or delete: at a path
 // it writes, at one of that path's folders, or inside a folder where it
@@ -175,7 +120,7 @@ CheckoutResult checkoutTree(Repository& repository, const ObjectId& tree, bool f
     for (const auto& entry : status.entries)
         dirty.insert(entry.path);
 
-    std::vector<const TargetEntry*> toWrite;
+    std::vector<const FlatEntry*> toWrite;
     for (const auto& entry : target) {
         if (!sparse.includes(entry.path)) {
             // A clean file the patterns now leave out goes from the work
@@ -243,10 +188,10 @@ CheckoutResult checkoutTree(Repository& repository, const ObjectId& tree, bool f
     // The top-level .gitattributes first: the other files are converted as
     // the new one says.
     std::stable_partition(toWrite.begin(), toWrite.end(),
-                          [](const TargetEntry* entry) { return entry->path == ".gitattributes"; });
+                          [](const FlatEntry* entry) { return entry->path == ".gitattributes"; });
     std::optional<Attributes> attributes;
     const auto& objects = repository.objects();
-    std::vector<const TargetEntry*> links;
+    std::vector<const FlatEntry*> links;
     for (const auto* entry : toWrite) {
         if (entry->mode == FileMode::symlink) {
             links.push_back(entry);

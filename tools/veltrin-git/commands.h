@@ -24,6 +24,8 @@ int commitCommand(CommandContext& context);
 int showCommand(CommandContext& context);
 int statusCommand(CommandContext& context);
 int checkoutCommand(CommandContext& context);
+int mergeCommand(CommandContext& context);
+int mergeBaseCommand(CommandContext& context);
 int diffBlobsCommand(CommandContext& context);
 int diffTreeCommand(CommandContext& context);
 int logCommand(CommandContext& context);

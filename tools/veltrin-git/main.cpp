@@ -27,6 +27,8 @@ constexpr Subcommand kSubcommands[] = {
     {"show", veltrin::tool::showCommand, "show REV:PATH"},
     {"status", veltrin::tool::statusCommand, "status --porcelain [--no-renames]"},
     {"checkout", veltrin::tool::checkoutCommand, "checkout [--force] [--detach] REV"},
+    {"merge", veltrin::tool::mergeCommand, "merge REV"},
+    {"merge-base", veltrin::tool::mergeBaseCommand, "merge-base [--all] A B"},
     {"show-ref", veltrin::tool::showRefCommand, "show-ref"},
     {"symbolic-ref", veltrin::tool::symbolicRefCommand, "symbolic-ref NAME"},
     {"config", veltrin::tool::configCommand, "config (--get KEY | --list [--show-scope])"},

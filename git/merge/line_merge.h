@@ -1,0 +1,28 @@
+// The three-way line merge: two edit scripts against a common base text
+// combined when they do not touch each other.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "git/base/bytes.h"
+
+namespace veltrin {
+
+// Merges the changes that `ours` and `theirs` made to `base`. Each side's
+// changes are the regions of its edit script against the base; a region of
+// ours and one of theirs that overlap or touch must be identical, or the
+// merge fails (nothing). So changes to neighbouring lines conflict, and the
+// same change made on both sides is taken once. Nothing also when either
+// side differs from the base by more than the edit bound.
+std::optional<std::vector<std::string>> mergeLines(const std::vector<std::string>& base,
+                                                   const std::vector<std::string>& ours,
+                                                   const std::vector<std::string>& theirs);
+
+// The lines of `text` for merging, each with its own terminator ("\n",
+// "\r\n" or none for a last line without one), bytes kept as they are, so
+// that joining merged lines gives back every byte of the unchanged parts.
+std::vector<std::string> splitLinesWithEnds(BytesView text);
+
+}  // namespace veltrin

@@ -1,0 +1,77 @@
+// The line merge: clean merges, touching and overlapping changes, changes
+// made on both sides, and bytes kept as they are.
+#include "git/merge/line_merge.h"
+
+#include <gtest/gtest.h>
+
+namespace veltrin {
+namespace {
+
+std::vector<std::string> lines(std::initializer_list<const char*> texts) {
+    return {texts.begin(), texts.end()};
+}
+
+std::vector<std::string> tenLines() {
+    return lines({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
+}
+
+std::vector<std::string> with(std::vector<std::string> base, std::size_t index, const char* text) {
+    base[index] = text;
+    return base;
+}
+
+struct LineCase {
+    const char* name;
+    std::vector<std::string> base, ours, theirs;
+    std::optional<std::vector<std::string>> merged;
+};
+
+TEST(MergeLines, Table) {
+    const auto base = tenLines();
+    std::vector<std::string> deleted3(base);
+    deleted3.erase(deleted3.begin() + 2);
+    std::vector<std::string> appended(base);
+    appended.push_back("11");
+    std::vector<std::string> appendedOther(base);
+    appendedOther.push_back("eleven");
+    std::vector<std::string> both2And9 = with(with(base, 1, "two"), 8, "nine");
+    std::vector<std::string> deleted3Changed9 = with(deleted3, 7, "nine");
+
+    const LineCase cases[] = {
+        {"distant changes merge", base, with(base, 1, "two"), with(base, 8, "nine"), both2And9},
+        {"neighbouring changes conflict", base, with(base, 3, "four"), with(base, 4, "five"),
+         std::nullopt},
+        {"overlapping changes conflict", base, with(base, 3, "four"), with(base, 3, "FOUR"),
+         std::nullopt},
+        {"the same change is taken once", base, with(base, 3, "four"), with(base, 3, "four"),
+         with(base, 3, "four")},
+        {"a deletion and a distant change", base, deleted3, with(base, 8, "nine"),
+         deleted3Changed9},
+        {"different insertions at one place conflict", base, appended, appendedOther, std::nullopt},
+        {"the same insertion is taken once", base, appended, appended, appended},
+        {"one side unchanged", base, base, with(base, 0, "one"), with(base, 0, "one")},
+        {"both added from nothing, differently", {}, lines({"a"}), lines({"b"}), std::nullopt},
+        {"everything deleted by one side", base, {}, base, std::vector<std::string>{}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mergeLines(c.base, c.ours, c.theirs), c.merged) << c.name;
+}
+
+TEST(MergeLines, LinesKeepTheirEndings) {
+    EXPECT_EQ(splitLinesWithEnds(""), std::vector<std::string>{});
+    EXPECT_EQ(splitLinesWithEnds("a\r\nb\n\xff\n"
+                                 "c"),
+              (std::vector<std::string>{"a\r\n", "b\n", "\xff\n", "c"}));
+    // A last line gaining its line feed is a change of that line.
+    const auto merged = mergeLines(splitLinesWithEnds("a\r\nb\r\nc\r\nd\r\ne"),
+                                   splitLinesWithEnds("A\r\nb\r\nc\r\nd\r\ne"),
+                                   splitLinesWithEnds("a\r\nb\r\nc\r\nd\r\ne\r\n"));
+    ASSERT_TRUE(merged);
+    std::string joined;
+    for (const auto& line : *merged)
+        joined += line;
+    EXPECT_EQ(joined, "A\r\nb\r\nc\r\nd\r\ne\r\n");
+}
+
+}  // namespace
+}  // namespace veltrin

@@ -1,0 +1,145 @@
+// Merge bases against git merge-base --all on a history full of merges,
+// with and without a commit-graph file; the base tree of three bases.
+#include "git/merge/merge_base.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "git/objects/git_object.h"
+#include "git/repository/repository.h"
+#include "git/storage/object_store.h"
+#include "git/testing/git_peer.h"
+#include "git/testing/temp_dir.h"
+
+namespace veltrin {
+namespace {
+
+using testing::git;
+using testing::gitLine;
+using testing::writeFile;
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+// Four branches that commit files of their own and merge each other's
+// tips of the round before; every third round the pairs merge each other
+// (criss-cross), so that many pairs have several merge bases.
+void makeMergeHeavyHistory(const std::filesystem::path& repo) {
+    testing::gitInit(repo);
+    writeFile(repo / "root.txt", "root\n");
+    git(repo, {"add", "."});
+    git(repo, {"commit", "-qm", "root"});
+    const std::vector<std::string> branches{"main", "b1", "b2", "b3"};
+    for (std::size_t i = 1; i < branches.size(); ++i)
+        git(repo, {"branch", branches[i]});
+    for (std::size_t round = 0; round < 6; ++round) {
+        std::vector<std::string> tips;
+        for (const auto& branch : branches) {
+            git(repo, {"checkout", "-q", branch});
+            writeFile(repo / (branch + ".txt"), branch + " " + std::to_string(round) + "\n");
+            git(repo, {"add", "."});
+            git(repo, {"commit", "-qm", branch + " " + std::to_string(round)});
+            tips.push_back(gitLine(repo, {"rev-parse", "HEAD"}));
+        }
+        const auto offset = 1 + round % 3;
+        for (std::size_t i = 0; i < branches.size(); ++i) {
+            git(repo, {"checkout", "-q", branches[i]});
+            git(repo, {"merge", "-q", "--no-ff", "-m", "merge", tips[(i + offset) % tips.size()]});
+        }
+    }
+}
+
+void expectSameBasesAsGit(const std::filesystem::path& repo) {
+    const auto repository = Repository::discover(repo);
+    ASSERT_TRUE(repository);
+    const auto commits = linesOf(git(repo, {"rev-list", "--all"}));
+    ASSERT_GT(commits.size(), 40u);
+    int withSeveral = 0;
+    for (std::size_t i = 0; i < commits.size(); i += 5) {
+        for (std::size_t j = 1; j < commits.size(); j += 7) {
+            const auto a = ObjectId::fromHex(commits[i]);
+            const auto b = ObjectId::fromHex(commits[j]);
+            std::vector<std::string> ours;
+            for (const auto& id : mergeBases(*repository, a, b))
+                ours.push_back(id.hex());
+            auto theirs = linesOf(git(repo, {"merge-base", "--all", commits[i], commits[j]}));
+            std::sort(ours.begin(), ours.end());
+            std::sort(theirs.begin(), theirs.end());
+            EXPECT_EQ(ours, theirs) << commits[i] << " " << commits[j];
+            withSeveral += theirs.size() > 1;
+        }
+    }
+    EXPECT_GT(withSeveral, 10);
+}
+
+TEST(MergeBases, EqualGitsOnAMergeHeavyHistory) {
+    testing::TempDir dir;
+    const auto repo = dir / "repo";
+    makeMergeHeavyHistory(repo);
+    expectSameBasesAsGit(repo);
+    git(repo, {"commit-graph", "write", "--reachable"});
+    const auto repository = Repository::discover(repo);
+    ASSERT_TRUE(repository->commitGraph());
+    expectSameBasesAsGit(repo);
+}
+
+TEST(MergeBases, NoneForUnrelatedHistories) {
+    testing::TempDir dir;
+    const auto repo = dir / "repo";
+    testing::gitInit(repo);
+    git(repo, {"commit", "-q", "--allow-empty", "-m", "one"});
+    git(repo, {"checkout", "-q", "--orphan", "other"});
+    git(repo, {"commit", "-q", "--allow-empty", "-m", "two"});
+    const auto repository = Repository::discover(repo);
+    EXPECT_TRUE(mergeBases(*repository, ObjectId::fromHex(gitLine(repo, {"rev-parse", "main"})),
+                           ObjectId::fromHex(gitLine(repo, {"rev-parse", "other"})))
+                    .empty());
+    EXPECT_FALSE(recursiveMergeBase(*repository,
+                                    {ObjectId::fromHex(gitLine(repo, {"rev-parse", "main"}))},
+                                    {ObjectId::fromHex(gitLine(repo, {"rev-parse", "other"}))})
+                     .tree);
+}
+
+// Two octopus merges of the same three branches have those three as
+// bases; the base tree merges the first two, then the third.
+TEST(RecursiveMergeBase, ThreeBasesMergeInTurn) {
+    testing::TempDir dir;
+    const auto repo = dir / "repo";
+    testing::gitInit(repo);
+    writeFile(repo / "shared.txt", "1\n2\n3\n4\n5\n6\n7\n8\n9\n");
+    git(repo, {"add", "."});
+    git(repo, {"commit", "-qm", "root"});
+    const char* lines[] = {"1\nTWO\n3\n4\n5\n6\n7\n8\n9\n", "1\n2\n3\n4\nFIVE\n6\n7\n8\n9\n",
+                           "1\n2\n3\n4\n5\n6\n7\nEIGHT\n9\n"};
+    for (int i = 1; i <= 3; ++i) {
+        const auto branch = "b" + std::to_string(i);
+        git(repo, {"checkout", "-q", "-b", branch, "main"});
+        writeFile(repo / (branch + ".txt"), branch + "\n");
+        writeFile(repo / "shared.txt", lines[i - 1]);
+        git(repo, {"add", "."});
+        git(repo, {"commit", "-qm", branch});
+    }
+    for (const char* side : {"left", "right"}) {
+        git(repo, {"checkout", "-q", "-b", side, "b1"});
+        git(repo, {"merge", "-q", "-m", side, "b2", "b3"});
+    }
+    const auto repository = Repository::discover(repo);
+    const auto left = ObjectId::fromHex(gitLine(repo, {"rev-parse", "left"}));
+    const auto right = ObjectId::fromHex(gitLine(repo, {"rev-parse", "right"}));
+    ASSERT_EQ(mergeBases(*repository, left, right).size(), 3u);
+    const auto base = recursiveMergeBase(*repository, {left}, {right});
+    ASSERT_TRUE(base.tree);
+    // Every base's files and the three line changes merged, as in the
+    // octopus merges themselves.
+    EXPECT_EQ(base.tree->hex(), gitLine(repo, {"rev-parse", "left^{tree}"}));
+}
+
+}  // namespace
+}  // namespace veltrin

@@ -1,0 +1,21 @@
+// Trees built from a merge without a work tree: the virtual base of a
+// merge with several bases is made this way.
+#pragma once
+
+#include "git/merge/path_merge.h"
+
+namespace veltrin {
+
+// Writes `flat` as tree objects (each folder bottom-up, entries in tree
+// order) and answers the root tree's id. A file standing where another
+// path needs a folder is left out.
+ObjectId writeFlatTree(const ObjectStore& objects, const FlatTree& flat);
+
+// Merges the three flat trees (mergePaths) and settles every conflict for
+// the tree: conflict-marker content as a new blob with ours' mode (else
+// theirs', else 100644) where there is some, else ours' entry, else
+// theirs', else the path is dropped. Answers the written root tree's id.
+ObjectId mergeToTree(const ObjectStore& objects, const FlatTree& base, const FlatTree& ours,
+                     const FlatTree& theirs);
+
+}  // namespace veltrin

@@ -1,0 +1,36 @@
+// merge REV: merges REV into HEAD and prints the outcome's name, then the
+// new (or fast-forwarded to) commit, or one conflicted path a line.
+// Status 0 when merged or up to date, 1 on conflicts, 128 on a failure
+// (local changes in the way included).
+#include <ostream>
+#include <stdexcept>
+
+#include "git/merge/merge.h"
+#include "git/repository/revision_resolver.h"
+#include "tools/veltrin-git/commands.h"
+#include "tools/veltrin-git/work_tree_paths.h"
+
+namespace veltrin::tool {
+
+int mergeCommand(CommandContext& context) {
+    if (context.args.size() != 1 || context.args[0].starts_with("-"))
+        throw UsageError("");
+    const auto& revision = context.args[0];
+    auto repo = openWorkTreeRepository(context);
+    const auto id = resolveRevision(repo, revision);
+    if (!id)
+        throw std::runtime_error(revision + " - not something we can merge");
+    const auto [commit, kind] = peelToId(repo, *id);
+    if (kind != ObjectKind::commit)
+        throw std::runtime_error(revision + " - not something we can merge");
+
+    const auto result = merge(repo, commit, "Merge " + revision + "\n");
+    context.out << mergeOutcomeName(result.outcome) << '\n';
+    if (result.commit)
+        context.out << result.commit->hex() << '\n';
+    for (const auto& path : result.conflicts)
+        context.out << path << '\n';
+    return result.outcome == MergeOutcome::conflicted ? 1 : 0;
+}
+
+}  // namespace veltrin::tool
