@@ -239,21 +239,41 @@ CheckoutResult checkoutTree(Repository& repository, const ObjectId& tree, bool f
     // UTF-8 may have changed it.
     if (!std::is_sorted(rebuilt.entries.begin(), rebuilt.entries.end(), indexOrderLess))
         std::sort(rebuilt.entries.begin(), rebuilt.entries.end(), indexOrderLess);
-    std::vector<std::string_view> present;
-    std::vector<std::size_t> presentAt;
+    // Files left as they were keep the stat data they had: taking it afresh
+    // would make a local change in one of them look clean.
+    std::unordered_set<std::string_view> written;
+    for (const auto* entry : toWrite)
+        written.insert(entry->path);
+    std::vector<std::string_view> fresh;
+    std::vector<std::size_t> freshAt;
     for (std::size_t i = 0; i < rebuilt.entries.size(); ++i) {
-        const auto& row = rebuilt.entries[i];
-        if (!row.skipWorktree && row.mode != modeNumeric(FileMode::gitlink)) {
-            present.push_back(row.path);
-            presentAt.push_back(i);
+        auto& row = rebuilt.entries[i];
+        if (row.skipWorktree || row.mode == modeNumeric(FileMode::gitlink))
+            continue;
+        const auto found = ordinary.find(row.path);
+        if (!written.count(row.path) && found != ordinary.end() && found->second->id == row.id &&
+            found->second->mode == row.mode) {
+            const auto& old = *found->second;
+            row.ctimeSeconds = old.ctimeSeconds;
+            row.ctimeNanoseconds = old.ctimeNanoseconds;
+            row.mtimeSeconds = old.mtimeSeconds;
+            row.mtimeNanoseconds = old.mtimeNanoseconds;
+            row.dev = old.dev;
+            row.ino = old.ino;
+            row.uid = old.uid;
+            row.gid = old.gid;
+            row.size = old.size;
+            continue;
         }
+        fresh.push_back(row.path);
+        freshAt.push_back(i);
     }
-    const auto stats = statAll(top, present);
-    for (std::size_t i = 0; i < present.size(); ++i) {
+    const auto stats = statAll(top, fresh);
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
         const auto& st = stats[i];
         if (st.kind != PathKind::regular && st.kind != PathKind::link)
             continue;
-        auto& row = rebuilt.entries[presentAt[i]];
+        auto& row = rebuilt.entries[freshAt[i]];
         row.ctimeSeconds = row.mtimeSeconds = std::uint32_t(st.mtimeSeconds);
         row.size = std::uint32_t(st.size);
     }

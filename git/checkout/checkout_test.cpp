@@ -12,10 +12,12 @@
 #include <sstream>
 
 #include "git/base/errors.h"
+#include "git/index/git_index.h"
 #include "git/objects/git_object.h"
 #include "git/repository/repository.h"
 #include "git/testing/git_peer.h"
 #include "git/testing/temp_dir.h"
+#include "git/worktree/status.h"
 
 namespace veltrin {
 namespace {
@@ -248,6 +250,29 @@ TEST_F(CheckoutTest, LocalChangesAreRefusedUnlessForced) {
         checkout(r, target, false, /*force=*/true);
         expectCheckedOut(repo, target);
     }
+}
+
+TEST_F(CheckoutTest, AChangeInAFileLeftAloneStaysVisible) {
+    auto r = open();
+    git(repo, {"checkout", "-q", "-b", "other"});
+    writeFile(repo / "new/n.txt", "other\n");
+    commitAll(repo, "other");
+    git(repo, {"checkout", "-q", "main"});
+    const auto before = GitIndex::open(repo / ".git" / "index");
+    // Same size, and the same second as the index would record.
+    writeFile(repo / "run.sh", "#!/bin/ss\n");
+    checkout(r, "other");
+    EXPECT_EQ(git(repo, {"status", "--porcelain"}), " M run.sh\n");
+    EXPECT_EQ(statusOf(r).toString(), " M run.sh");
+    const auto after = GitIndex::open(repo / ".git" / "index");
+    const auto entryOf = [](const GitIndex& index, const std::string& path) {
+        for (const auto& entry : index.entries) {
+            if (entry.path == path)
+                return entry;
+        }
+        return IndexEntry{};
+    };
+    EXPECT_EQ(entryOf(*after, "run.sh"), entryOf(*before, "run.sh"));
 }
 
 TEST_F(CheckoutTest, UntrackedFilesInTheWayAreRefusedUnlessForced) {
