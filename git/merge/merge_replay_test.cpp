@@ -4,7 +4,8 @@
 // branches editing, adding, deleting, renaming and chmodding files and
 // merging each other (criss-cross included), git settling its conflicts in
 // favour of the branch merged into. VELTRIN_MERGE_REPLAY_MERGES sets the
-// number of merge attempts (default 24); the counts are printed.
+// number of merge attempts (default 24); the counts are printed, and
+// with the variable set, the merges only git settles.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -174,6 +175,12 @@ TEST(MergeReplay, CleanMergesEqualGits) {
             ++oursOnly;
         } else if (gitClean) {
             ++gitOnly;
+            if (size) {
+                std::cout << "only git merges " << merge << " cleanly; ours conflicts on";
+                for (const auto& path : result.conflicts)
+                    std::cout << " " << path;
+                std::cout << "\n";
+            }
         } else {
             ++neither;
         }

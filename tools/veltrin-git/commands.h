@@ -37,5 +37,6 @@ int remoteCommand(CommandContext& context);
 int branchCommand(CommandContext& context);
 int fetchCommand(CommandContext& context);
 int pushCommand(CommandContext& context);
+int pullCommand(CommandContext& context);
 
 }  // namespace veltrin::tool

@@ -52,6 +52,7 @@ constexpr Subcommand kSubcommands[] = {
     {"branch", veltrin::tool::branchCommand, "branch (-m OLD NEW | -d NAME)"},
     {"fetch", veltrin::tool::fetchCommand, "fetch [REMOTE]"},
     {"push", veltrin::tool::pushCommand, "push [REMOTE] [--force]"},
+    {"pull", veltrin::tool::pullCommand, "pull [REMOTE]"},
     {"index-pack", veltrin::tool::indexPackCommand, "index-pack FILE.pack"},
     {"pack-objects", veltrin::tool::packObjectsCommand, "pack-objects --stdout REV..."},
 };

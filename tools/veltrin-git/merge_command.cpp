@@ -8,6 +8,7 @@
 #include "git/merge/merge.h"
 #include "git/repository/revision_resolver.h"
 #include "tools/veltrin-git/commands.h"
+#include "tools/veltrin-git/merge_output.h"
 #include "tools/veltrin-git/work_tree_paths.h"
 
 namespace veltrin::tool {
@@ -24,13 +25,7 @@ int mergeCommand(CommandContext& context) {
     if (kind != ObjectKind::commit)
         throw std::runtime_error(revision + " - not something we can merge");
 
-    const auto result = merge(repo, commit, "Merge " + revision + "\n");
-    context.out << mergeOutcomeName(result.outcome) << '\n';
-    if (result.commit)
-        context.out << result.commit->hex() << '\n';
-    for (const auto& path : result.conflicts)
-        context.out << path << '\n';
-    return result.outcome == MergeOutcome::conflicted ? 1 : 0;
+    return printMergeResult(context.out, merge(repo, commit, "Merge " + revision + "\n"));
 }
 
 }  // namespace veltrin::tool
