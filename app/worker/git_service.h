@@ -95,6 +95,12 @@ public:
                                     std::optional<std::string> username,
                                     std::optional<std::string> password, bool remember,
                                     ProgressCallback onProgress);
+    // Never fails on the worker: failures are the outcome's error or its
+    // fetch outcome's.
+    QCoro::Task<PullOutcome> pull(std::string repository, std::string remote,
+                                  std::optional<std::string> username,
+                                  std::optional<std::string> password, bool remember,
+                                  ProgressCallback onProgress);
 
     // Sends `request` and answers its reply as ReplyOf<Request> (void: a
     // reply with no value). A reply of another type is a programming error

@@ -40,4 +40,15 @@ QCoro::Task<FetchOutcome> GitService::fetch(std::string repository, std::string 
                std::move(options));
 }
 
+QCoro::Task<PullOutcome> GitService::pull(std::string repository, std::string remote,
+                                          std::optional<std::string> username,
+                                          std::optional<std::string> password, bool remember,
+                                          ProgressCallback onProgress) {
+    RequestOptions options;
+    options.onProgress = std::move(onProgress);
+    return ask(PullRemote{std::move(repository), std::move(remote), std::move(username),
+                          std::move(password), remember},
+               std::move(options));
+}
+
 }  // namespace veltrin

@@ -71,6 +71,11 @@ struct Handlers {
     QCoro::Task<FetchOutcome> operator()(const FetchRemote& r) const {
         return worker.remotes()._fetch(r, context);
     }
+
+    // Pull: a fetch, then a merge.
+    QCoro::Task<PullOutcome> operator()(const PullRemote& r) const {
+        return worker.pull()._pull(r, context);
+    }
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/worker/browsing_handlers.h"
 #include "app/worker/change_handlers.h"
 #include "app/worker/history_handlers.h"
+#include "app/worker/pull_handler.h"
 #include "app/worker/remote_handlers.h"
 #include "app/worker/request_handler.h"
 #include "app/worker/worker_cache.h"
@@ -27,6 +28,7 @@ public:
     ChangeHandlers& changes() { return changes_; }
     HistoryHandlers& history() { return history_; }
     RemoteHandlers& remotes() { return remotes_; }
+    PullHandler& pull() { return pull_; }
 
 private:
     WorkerCache cache_;
@@ -34,6 +36,7 @@ private:
     ChangeHandlers changes_{cache_, browsing_};
     HistoryHandlers history_{cache_};
     RemoteHandlers remotes_{cache_, browsing_};
+    PullHandler pull_{cache_, remotes_};
 };
 
 }  // namespace veltrin

@@ -94,6 +94,7 @@ TEST_F(GitWorkerTest, EveryRequestIsAnsweredWithItsReplyType) {
         AddRemote{r, "origin", r},
         LoadRemotes{r},
         FetchRemote{r, "origin", std::nullopt, std::nullopt, false},
+        PullRemote{r, "origin", std::nullopt, std::nullopt, false},
         RemoveRemote{r, "origin"},
         Refresh{r},
     };

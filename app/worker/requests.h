@@ -22,6 +22,7 @@
 #include "app/worker/change_records.h"
 #include "app/worker/entry_kind.h"
 #include "app/worker/history_records.h"
+#include "app/worker/pull_records.h"
 #include "app/worker/remote_records.h"
 #include "app/worker/revision.h"
 
@@ -237,12 +238,24 @@ struct FetchRemote {
     friend bool operator==(const FetchRemote&, const FetchRemote&) = default;
 };
 
+// Fetches the remote as FetchRemote does, then merges its copy of the
+// current branch. Answered after the network waits.
+struct PullRemote {
+    using Reply = PullOutcome;
+    std::string repository;
+    std::string remote;
+    std::optional<std::string> username;
+    std::optional<std::string> password;
+    bool remember = false;
+    friend bool operator==(const PullRemote&, const PullRemote&) = default;
+};
+
 // Any one request; the worker tells them apart by their type.
 using GitRequest =
     std::variant<OpenRepository, Refresh, LoadDirectory, LoadFile, LoadStaging, CountTracked,
                  WriteFile, CreateEntry, InitialiseRepository, SetStaged, CommitStaged, IgnorePath,
                  LoadSettings, WriteSetting, LoadHistory, LoadCommit, LoadCommitDiff, LoadFileDiff,
                  LoadBlame, DeleteBranch, RenameBranch, LoadRemotes, AddRemote, RemoveRemote,
-                 FetchRemote>;
+                 FetchRemote, PullRemote>;
 
 }  // namespace veltrin
