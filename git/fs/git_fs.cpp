@@ -413,6 +413,13 @@ bool GitFsDirectory::exists() const {
     return ::stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::optional<GitFsTime> GitFsDirectory::lastModified() const {
+    struct stat st;
+    if (::stat(path_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return toTime(st.st_mtim);
+}
+
 void GitFsDirectory::create() const {
     std::error_code error;
     std::filesystem::create_directories(path_, error);

@@ -133,6 +133,8 @@ public:
     // already exists.
     void create() const;
     void remove(bool recursive = false) const;
+    // When the directory's entries last changed; nothing when it is missing.
+    std::optional<GitFsTime> lastModified() const;
     // The entries in the order the platform gives them. With `followLinks`,
     // a link reports the kind of its target (a dangling link stays a link)
     // and recursion enters linked directories.

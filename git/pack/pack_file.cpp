@@ -322,7 +322,8 @@ ObjectInfo PackFile::readInfoAtOffset(std::uint64_t offset) {
 }
 
 std::vector<std::unique_ptr<PackFile>> openPacks(const std::filesystem::path& objectsDirectory,
-                                                 std::vector<std::string>* unreadable) {
+                                                 std::vector<std::string>* unreadable,
+                                                 std::set<std::filesystem::path>* skipped) {
     auto& fs = GitFs::instance();
     const auto directory = fs.directory(objectsDirectory / "pack");
     std::vector<std::pair<GitFsTime, std::unique_ptr<PackFile>>> found;
@@ -334,6 +335,8 @@ std::vector<std::unique_ptr<PackFile>> openPacks(const std::filesystem::path& ob
             continue;
         const std::filesystem::path indexPath = name.substr(0, name.size() - 5) + ".idx";
         if (!fs.file(indexPath).exists())
+            continue;
+        if (skipped && !skipped->insert(entry.path).second)
             continue;
         try {
             const auto modified = fs.file(entry.path).lastModified();

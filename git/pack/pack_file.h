@@ -23,6 +23,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -138,8 +139,10 @@ private:
 // The packs of one objects directory that have an index, newest
 // modification time first. No "pack" directory: none. With `unreadable`,
 // a pack (or index) that fails to open is left out and its failure's text
-// added there; without, the failure is thrown.
-std::vector<std::unique_ptr<PackFile>> openPacks(const std::filesystem::path& objectsDirectory,
-                                                 std::vector<std::string>* unreadable = nullptr);
+// added there; without, the failure is thrown. Packs whose path is in
+// `skipped` are not opened; every pack path listed is added to it.
+std::vector<std::unique_ptr<PackFile>> openPacks(
+    const std::filesystem::path& objectsDirectory, std::vector<std::string>* unreadable = nullptr,
+    std::set<std::filesystem::path>* skipped = nullptr);
 
 }  // namespace veltrin

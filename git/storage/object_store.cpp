@@ -43,9 +43,39 @@ struct ObjectStore::State {
     std::vector<std::unique_ptr<PackFile>> packs;
     std::vector<ObjectStore> alternates;
     std::vector<std::string> unreadablePacks;
+    // Every pack file listed so far, opened or not, and the pack folder's
+    // modification time taken before that listing.
+    std::set<std::filesystem::path> listedPacks;
+    std::optional<GitFsTime> packFolderStamp;
     std::uint64_t sizeLimit = std::numeric_limits<std::uint64_t>::max();
 
     explicit State(std::filesystem::path dir) : directory(dir), loose(std::move(dir)) {}
+
+    void adopt(std::unique_ptr<PackFile>& pack) {
+        pack->setBaseLookup(baseLookup());
+        pack->setObjectSizeLimit(sizeLimit);
+    }
+
+    // Opens the packs that appeared since the last listing, here and in
+    // the alternates, when the pack folder changed; true when any did.
+    // Another program (git gc, repack, fetch) may have moved objects into
+    // new packs; the old ones stay readable while they are mapped.
+    bool openNewPacks() {
+        bool added = false;
+        const auto stamp = GitFs::instance().directory(directory / "pack").lastModified();
+        if (stamp != packFolderStamp) {
+            packFolderStamp = stamp;
+            auto found = openPacks(directory, &unreadablePacks, &listedPacks);
+            for (auto& pack : found)
+                adopt(pack);
+            added = !found.empty();
+            packs.insert(packs.begin(), std::make_move_iterator(found.begin()),
+                         std::make_move_iterator(found.end()));
+        }
+        for (auto& alternate : alternates)
+            added = alternate.state_->openNewPacks() || added;
+        return added;
+    }
 
     std::optional<RawObject> readRaw(const ObjectId& id) const {
         if (auto object = loose.read(id))
@@ -106,7 +136,8 @@ std::optional<ObjectStore> ObjectStore::openChain(const std::filesystem::path& o
                           objectsDirectory.string());
     }
     auto state = std::make_unique<State>(objectsDirectory);
-    state->packs = openPacks(objectsDirectory, &state->unreadablePacks);
+    state->packFolderStamp = GitFs::instance().directory(objectsDirectory / "pack").lastModified();
+    state->packs = openPacks(objectsDirectory, &state->unreadablePacks, &state->listedPacks);
     chain.push_back(key);
     for (const auto& alternate : readAlternates(objectsDirectory)) {
         if (auto store = openChain(alternate, chain, opened))
@@ -114,7 +145,7 @@ std::optional<ObjectStore> ObjectStore::openChain(const std::filesystem::path& o
     }
     chain.pop_back();
     for (auto& pack : state->packs)
-        pack->setBaseLookup(state->baseLookup());
+        state->adopt(pack);
     return ObjectStore(std::move(state));
 }
 
@@ -123,7 +154,10 @@ const std::filesystem::path& ObjectStore::directory() const {
 }
 
 std::optional<RawObject> ObjectStore::readRaw(const ObjectId& id) const {
-    return state_->readRaw(id);
+    auto object = state_->readRaw(id);
+    if (!object && state_->openNewPacks())
+        object = state_->readRaw(id);
+    return object;
 }
 
 std::unique_ptr<GitObject> ObjectStore::read(const ObjectId& id) const {
@@ -136,6 +170,13 @@ std::unique_ptr<GitObject> ObjectStore::read(const ObjectId& id) const {
 }
 
 std::optional<ObjectInfo> ObjectStore::readInfo(const ObjectId& id) const {
+    auto info = readInfoHere(id);
+    if (!info && state_->openNewPacks())
+        info = readInfoHere(id);
+    return info;
+}
+
+std::optional<ObjectInfo> ObjectStore::readInfoHere(const ObjectId& id) const {
     if (const auto header = state_->loose.readHeader(id))
         return ObjectInfo{header->kind, header->size};
     for (const auto& pack : state_->packs) {
@@ -143,7 +184,7 @@ std::optional<ObjectInfo> ObjectStore::readInfo(const ObjectId& id) const {
             return pack->readInfoAtOffset(*offset);
     }
     for (const auto& alternate : state_->alternates) {
-        if (auto info = alternate.readInfo(id))
+        if (auto info = alternate.readInfoHere(id))
             return info;
     }
     return std::nullopt;
@@ -160,6 +201,10 @@ std::optional<StoredEntry> ObjectStore::storedEntry(const ObjectId& id) const {
 }
 
 bool ObjectStore::contains(const ObjectId& id) const {
+    return containsHere(id) || (state_->openNewPacks() && containsHere(id));
+}
+
+bool ObjectStore::containsHere(const ObjectId& id) const {
     if (state_->loose.contains(id))
         return true;
     for (const auto& pack : state_->packs) {
@@ -167,7 +212,7 @@ bool ObjectStore::contains(const ObjectId& id) const {
             return true;
     }
     for (const auto& alternate : state_->alternates) {
-        if (alternate.contains(id))
+        if (alternate.containsHere(id))
             return true;
     }
     return false;
@@ -197,8 +242,8 @@ ObjectId ObjectStore::write(ObjectKind kind, BytesView content) const {
 }
 
 void ObjectStore::addPack(std::unique_ptr<PackFile> pack) {
-    pack->setBaseLookup(state_->baseLookup());
-    pack->setObjectSizeLimit(state_->sizeLimit);
+    state_->adopt(pack);
+    state_->listedPacks.insert(pack->path());
     state_->packs.insert(state_->packs.begin(), std::move(pack));
 }
 

@@ -11,8 +11,11 @@
 // - `write` always stores a loose object in this directory (never in an
 //   alternate), under a temporary name renamed into place; writing an
 //   object that already exists loose leaves the file untouched.
-// - Loose objects are looked up on disk at every read; the pack list is
-//   fixed at opening, except for packs added with `addPack`.
+// - Loose objects are looked up on disk at every read. Packs are listed at
+//   opening; a lookup that finds nothing lists them again when the pack
+//   folder changed since (another program repacked or fetched) and tries
+//   once more. Packs already open stay open, so their objects stay
+//   readable after another program deletes the files.
 // - Damaged data fails with FormatError, file errors with GitFsException.
 //
 // Movable, not copyable; the store owns its packs (memory-mapped until
@@ -133,6 +136,10 @@ private:
     static std::optional<ObjectStore> openChain(const std::filesystem::path& objectsDirectory,
                                                 std::vector<std::filesystem::path>& chain,
                                                 std::set<std::filesystem::path>& opened);
+
+    // The lookups without listing the packs again.
+    std::optional<ObjectInfo> readInfoHere(const ObjectId& id) const;
+    bool containsHere(const ObjectId& id) const;
 
     std::unique_ptr<State> state_;
 };

@@ -150,5 +150,32 @@ TEST_F(StorageInterop, SharedCloneReadsThroughAlternates) {
     expectSameObjects(gitObjects(dir_ / "clone"), dir_ / "clone/.git/objects");
 }
 
+// git repacks while our store is open: objects that moved into a new pack,
+// and objects that only exist there, are found; the deleted old pack stays
+// readable through its mapping. The same holds through an alternate.
+TEST_F(StorageInterop, RepackByAnotherProgramWhileOpen) {
+    git(repo(), {"gc", "-q"});
+    git(dir_.path(), {"clone", "-q", "--shared", repo().string(), "clone"});
+    auto store = ObjectStore::open(repo() / ".git/objects");
+    auto throughAlternate = ObjectStore::open(dir_ / "clone/.git/objects");
+    const auto before = ObjectId::fromHex(testing::gitLine(repo(), {"rev-parse", "HEAD"}));
+
+    testing::writeFile(repo() / "later.txt", "later\n");
+    git(repo(), {"add", "later.txt"});
+    git(repo(), {"commit", "-q", "-m", "later"});
+    git(repo(), {"repack", "-a", "-d", "-q"});
+    git(repo(), {"prune-packed"});
+    const auto after = ObjectId::fromHex(testing::gitLine(repo(), {"rev-parse", "HEAD"}));
+    const auto blob = ObjectId::fromHex(testing::gitLine(repo(), {"rev-parse", "HEAD:later.txt"}));
+
+    for (const auto* reader : {&store, &throughAlternate}) {
+        EXPECT_TRUE(reader->contains(after));
+        EXPECT_EQ(reader->readInfo(blob)->size, 6u);
+        EXPECT_EQ(reader->readTyped<Blob>(blob).content(), "later\n");
+        EXPECT_EQ(reader->readTyped<Commit>(after).parents.at(0), before);
+        EXPECT_FALSE(reader->contains(ObjectId::fromHex(std::string(40, '1'))));
+    }
+}
+
 }  // namespace
 }  // namespace veltrin

@@ -4,19 +4,15 @@
 // the sound result: git's own answer, or a clean error.
 //
 // Commands run as a child process (the real veltrin-git) under a time and
-// memory bound: an alarm that kills it, and under AddressSanitizer its hard
-// RSS limit (RLIMIT_AS otherwise). A row that would read without end, hang
+// memory bound (child_process.h). A row that would read without end, hang
 // or recurse past the stack ends as a failed row instead of taking the test
 // run with it.
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -33,6 +29,7 @@
 #include "git/testing/git_peer.h"
 #include "git/testing/temp_dir.h"
 #include "git/worktree/ignore_rules.h"
+#include "tools/veltrin-git/child_process.h"
 
 namespace veltrin::tool {
 namespace {
@@ -41,59 +38,6 @@ namespace fs = std::filesystem;
 using veltrin::testing::git;
 using veltrin::testing::gitLine;
 using veltrin::testing::writeFile;
-
-struct Bounds {
-    unsigned seconds = 60;
-    unsigned megabytes = 384;
-};
-
-struct Outcome {
-    int status = 0;  // the exit status, or 128 + the signal that ended it
-    std::string out;
-    std::string err;
-
-    std::string describe() const {
-        return "status " + std::to_string(status) + "\nstdout: " + out.substr(0, 2000) +
-               "\nstderr: " + err.substr(0, 2000);
-    }
-};
-
-// Runs veltrin-git in `directory` as a child process within `bounds`.
-Outcome runBounded(const fs::path& directory, const std::vector<std::string>& args,
-                   const std::string& input = {}, Bounds bounds = {}) {
-    testing::TempDir io;
-    writeFile(io / "in", input);
-    std::string asanOptions = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
-    asanOptions += ":hard_rss_limit_mb=" + std::to_string(bounds.megabytes);
-    std::vector<std::string> argv = {VELTRIN_GIT_PROGRAM};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> pointers;
-    for (auto& a : argv)
-        pointers.push_back(a.data());
-    pointers.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int in = ::open((io / "in").c_str(), O_RDONLY);
-        const int out = ::open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
-            ::dup2(err, 2) < 0 || ::chdir(directory.c_str()) != 0)
-            ::_exit(121);
-#if !defined(__SANITIZE_ADDRESS__)
-        const rlim_t bytes = rlim_t(bounds.megabytes) << 20;
-        const rlimit memory{bytes, bytes};
-        ::setrlimit(RLIMIT_AS, &memory);
-#endif
-        ::setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
-        ::alarm(bounds.seconds);  // survives exec; SIGALRM ends the child
-        ::execv(pointers[0], pointers.data());
-        ::_exit(122);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-            testing::readFile(io / "out"), testing::readFile(io / "err")};
-}
 
 void commitAll(const fs::path& repo, const std::string& message) {
     git(repo, {"add", "-A"});
