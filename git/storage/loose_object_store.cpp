@@ -95,15 +95,28 @@ ObjectId LooseObjectStore::write(ObjectKind kind, BytesView content) const {
     auto& fs = GitFs::instance();
     if (fs.file(finalPath).exists())
         return id;
-    fs.directory(finalPath.parent_path()).create();
     Bytes framed = objectHeader(kind, content.size());
     framed.append(content);
-    // An unguessable name created exclusively: nothing planted in the folder
-    // beforehand (a link above all) can be written through.
-    auto temporary = fs.file(finalPath.string() + ".tmp" + randomHex());
-    temporary.create(deflate(framed));
-    temporary.rename(finalPath);
-    return id;
+    const auto compressed = deflate(framed);
+    const auto folder = fs.directory(finalPath.parent_path());
+    // git removes empty object folders while it packs (prune-packed), so
+    // the folder can vanish between creating it and writing into it:
+    // create it again then.
+    for (int attempt = 1;; ++attempt) {
+        folder.create();
+        // An unguessable name created exclusively: nothing planted in the
+        // folder beforehand (a link above all) can be written through.
+        auto temporary = fs.file(finalPath.string() + ".tmp" + randomHex());
+        try {
+            temporary.create(compressed);
+        } catch (const GitFsException&) {
+            if (attempt < 3 && !folder.exists())
+                continue;
+            throw;
+        }
+        temporary.rename(finalPath);
+        return id;
+    }
 }
 
 ObjectIdSequence LooseObjectStore::listAll() const {
