@@ -205,6 +205,9 @@ void concurrentCommitsAreNotLost(const fs::path& repo) {
             ++landed;
         } catch (const StateError&) {
         } catch (const RefLockedException&) {
+        } catch (const std::exception& e) {
+            // Reported, not thrown past the running thread of git's side.
+            ADD_FAILURE() << "round " << i << ": " << e.what();
         }
     }
     theirs.join();
