@@ -272,7 +272,13 @@ TEST_F(CheckoutTest, AChangeInAFileLeftAloneStaysVisible) {
         }
         return IndexEntry{};
     };
-    EXPECT_EQ(entryOf(*after, "run.sh"), entryOf(*before, "run.sh"));
+    // The stat data is kept; only the size may be zeroed, as every index
+    // writer does for an entry as new as the index itself (racily clean).
+    auto kept = entryOf(*after, "run.sh");
+    auto old = entryOf(*before, "run.sh");
+    if (kept.size == 0)
+        old.size = 0;
+    EXPECT_EQ(kept, old);
 }
 
 TEST_F(CheckoutTest, UntrackedFilesInTheWayAreRefusedUnlessForced) {
