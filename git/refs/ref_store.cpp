@@ -1,6 +1,8 @@
 #include "git/refs/ref_store.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "git/base/errors.h"
 #include "git/base/text.h"
@@ -269,11 +271,12 @@ void RefStore::replaceThroughLock(const fs::path& file, std::string_view text,
     const auto lock = gitFs.file(lockPathOf(file));
     try {
         lock.create();
-    } catch (const GitFsException&) {
+    } catch (const GitFsException& e) {
         // Only an existing lock means someone else holds it; any other
-        // failure is reported as what it is.
-        if (lock.exists() || gitFs.link(lock.path()).exists() ||
-            gitFs.directory(lock.path()).exists()) {
+        // failure is reported as what it is. The holder may have renamed
+        // its lock away since, so the creation's own answer counts too.
+        if (e.message() == std::strerror(EEXIST) || lock.exists() ||
+            gitFs.link(lock.path()).exists() || gitFs.directory(lock.path()).exists()) {
             throw RefLockedException(displayPath(file));
         }
         throw;

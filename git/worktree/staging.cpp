@@ -187,9 +187,31 @@ void stage(Repository& repository, std::string_view path) {
         }
         added.push_back(std::move(entry));
     }
-    const std::unordered_set<std::string_view> replaced(paths.begin(), paths.end());
-    std::erase_if(index.entries,
-                  [&](const IndexEntry& entry) { return replaced.count(entry.path) != 0; });
+    std::unordered_set<std::string_view> replaced(paths.begin(), paths.end());
+    // A file staged where the index holds a folder's entries, or inside a
+    // folder the index holds as a file, replaces them: a path is never
+    // both, or the tree written from the index would name it twice.
+    std::unordered_set<std::string_view> stagedFiles, stagedFolders;
+    for (const auto& entry : added) {
+        const std::string_view path = entry.path;
+        stagedFiles.insert(path);
+        for (auto slash = path.find('/'); slash != std::string_view::npos;
+             slash = path.find('/', slash + 1))
+            stagedFolders.insert(path.substr(0, slash));
+    }
+    const auto replacedByStaging = [&](std::string_view path) {
+        if (stagedFolders.count(path) != 0)
+            return true;
+        for (auto slash = path.find('/'); slash != std::string_view::npos;
+             slash = path.find('/', slash + 1)) {
+            if (stagedFiles.count(path.substr(0, slash)) != 0)
+                return true;
+        }
+        return false;
+    };
+    std::erase_if(index.entries, [&](const IndexEntry& entry) {
+        return replaced.count(entry.path) != 0 || replacedByStaging(entry.path);
+    });
     for (auto& entry : added)
         index.entries.push_back(std::move(entry));
     index.writeTo(indexPath(repository));

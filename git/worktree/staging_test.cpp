@@ -135,6 +135,32 @@ TEST_F(StageTest, StagedTreeIsWhatGitAddWouldStage) {
     EXPECT_EQ(git(dir.path(), {"status", "--porcelain"}), "");
 }
 
+// A folder where the index holds a file, and a file where it holds a
+// folder: the old entries go, as with git add, whichever path is staged.
+TEST_F(StageTest, FileAndFolderReplaceEachOther) {
+    struct Case {
+        const char* staged;
+    };
+    for (const Case& c : {Case{""}, Case{"swap/inside.txt"}, Case{"swap"}, Case{"box"}}) {
+        SCOPED_TRACE(c.staged);
+        fs::remove_all(dir / "swap");
+        fs::remove_all(dir / "box");
+        fs::remove(dir / ".git/index");
+        writeFile(dir / "swap", "a file\n");
+        writeFile(dir / "box/inner.txt", "in a folder\n");
+        git(dir.path(), {"add", "-A"});
+        fs::remove(dir / "swap");
+        writeFile(dir / "swap/inside.txt", "now a folder\n");
+        fs::remove_all(dir / "box");
+        writeFile(dir / "box", "now a file\n");
+        auto repo = open(dir.path());
+        stage(repo, c.staged);
+        const auto ours = git(dir.path(), {"ls-files", "-s"});
+        git(dir.path(), {"add", "-A", "--", c.staged[0] ? c.staged : "."});
+        EXPECT_EQ(ours, git(dir.path(), {"ls-files", "-s"}));
+    }
+}
+
 TEST_F(StageTest, IndexChanges) {
     writeFile(dir / "tool", "#!/bin/sh\n");
     writeFile(dir / "d/one", "1\n");

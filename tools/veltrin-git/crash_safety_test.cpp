@@ -123,11 +123,7 @@ protected:
     testing::TempDir dir_;
 };
 
-// Off until the fault it found is mended: on one run a commit after a
-// killed checkout and an "add ." wrote a tree holding "swap" both as a file
-// and as a folder (git fsck: duplicateEntries), so staging can leave a
-// file entry and entries below it of the same name in the index.
-TEST_F(CrashSafety, DISABLED_KilledAtRandomMomentsLeavesASoundRepository) {
+TEST_F(CrashSafety, KilledAtRandomMomentsLeavesASoundRepository) {
     const auto ops = operations();
     std::vector<std::chrono::microseconds> lastTook(ops.size(), std::chrono::milliseconds(300));
     std::chrono::microseconds startUp{0};
