@@ -1,6 +1,7 @@
 #include "git/diff/edit_script.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
@@ -38,30 +39,6 @@ std::vector<std::string> splitLines(BytesView data) {
 
 namespace {
 
-// Lines replaced by small numbers, equal exactly when the texts are equal,
-// so the inner loop compares integers.
-struct InternedLines {
-    std::vector<std::int32_t> a, b;
-    std::size_t distinct = 0;
-};
-
-InternedLines intern(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-    std::unordered_map<std::string_view, std::int32_t> ids;
-    ids.reserve(a.size() + b.size());
-    InternedLines result;
-    const auto idOf = [&](const std::string& line) {
-        return ids.try_emplace(line, std::int32_t(ids.size())).first->second;
-    };
-    result.a.reserve(a.size());
-    result.b.reserve(b.size());
-    for (const auto& line : a)
-        result.a.push_back(idOf(line));
-    for (const auto& line : b)
-        result.b.push_back(idOf(line));
-    result.distinct = ids.size();
-    return result;
-}
-
 // The direction taken on each diagonal of each pass: one bit per diagonal
 // k in [-d, d] (step 2) of pass d, so memory grows with d^2 / 2 bits. The
 // path found is replayed forward from these bits instead of being read back
@@ -89,69 +66,12 @@ bool stepsDown(std::int64_t k, std::int64_t d, const std::vector<std::int64_t>& 
     return k == -d || (k != d && v[k - 1 + offset] < v[k + 1 + offset]);
 }
 
-// Walks the path back from (n, m) through the recorded directions to learn
-// the step of each pass, then replays it from (0, 0), following each snake
-// of equal lines: the same script as reading the furthest points back.
-std::vector<DiffLine> replay(const DirectionTrace& trace, const InternedLines& lines,
-                             const std::vector<std::string>& a, const std::vector<std::string>& b) {
-    const auto last = trace.passes() - 1;
-    std::vector<bool> downAt(std::size_t(last + 1), false);
-    std::int64_t k = std::int64_t(a.size()) - std::int64_t(b.size());
-    for (std::int64_t d = last; d > 0; --d) {
-        downAt[std::size_t(d)] = trace.down(d, k);
-        k += downAt[std::size_t(d)] ? 1 : -1;
-    }
-    std::vector<DiffLine> script;
+// The forward search up to `bound` passes; nothing when it ends without
+// reaching the end of both sequences.
+std::optional<DirectionTrace> search(std::span<const std::int32_t> a,
+                                     std::span<const std::int32_t> b, std::int64_t bound) {
     const std::int64_t n = std::int64_t(a.size()), m = std::int64_t(b.size());
-    std::int64_t x = 0, y = 0;
-    const auto snake = [&] {
-        while (x < n && y < m && lines.a[std::size_t(x)] == lines.b[std::size_t(y)]) {
-            script.push_back({LineKind::context, a[std::size_t(x)], x + 1, y + 1});
-            ++x;
-            ++y;
-        }
-    };
-    snake();
-    for (std::int64_t d = 1; d <= last; ++d) {
-        if (downAt[std::size_t(d)]) {
-            script.push_back({LineKind::inserted, b[std::size_t(y)], std::nullopt, y + 1});
-            ++y;
-        } else {
-            script.push_back({LineKind::deleted, a[std::size_t(x)], x + 1, std::nullopt});
-            ++x;
-        }
-        snake();
-    }
-    return script;
-}
-
-// A lower bound of the edit distance: every line outside the common
-// multiset of lines must be deleted or inserted.
-std::int64_t distanceLowerBound(const InternedLines& lines) {
-    std::vector<std::int32_t> balance(lines.distinct, 0);
-    for (auto id : lines.a)
-        ++balance[std::size_t(id)];
-    std::int64_t common = 0;
-    for (auto id : lines.b) {
-        if (balance[std::size_t(id)] > 0) {
-            --balance[std::size_t(id)];
-            ++common;
-        }
-    }
-    return std::int64_t(lines.a.size() + lines.b.size()) - 2 * common;
-}
-
-}  // namespace
-
-std::optional<std::vector<DiffLine>> editScript(const std::vector<std::string>& oldLines,
-                                                const std::vector<std::string>& newLines) {
-    const auto lines = intern(oldLines, newLines);
-    const std::int64_t n = std::int64_t(lines.a.size()), m = std::int64_t(lines.b.size());
-    const std::int64_t max = std::min(n + m, kEditBound);
-    // Cheap certainty for wholly rewritten files: the search below would
-    // run all its passes before giving up.
-    if (distanceLowerBound(lines) > max)
-        return std::nullopt;
+    const std::int64_t max = std::min(n + m, bound);
     const std::int64_t offset = max + 1;
     std::vector<std::int64_t> v(std::size_t(2 * max + 3), 0);
     DirectionTrace trace;
@@ -162,16 +82,139 @@ std::optional<std::vector<DiffLine>> editScript(const std::vector<std::string>& 
             trace.set(d, k, down);
             std::int64_t x = down ? v[k + 1 + offset] : v[k - 1 + offset] + 1;
             std::int64_t y = x - k;
-            while (x < n && y < m && lines.a[x] == lines.b[y]) {
+            while (x < n && y < m && a[std::size_t(x)] == b[std::size_t(y)]) {
                 ++x;
                 ++y;
             }
             v[k + offset] = x;
             if (x >= n && y >= m)
-                return replay(trace, lines, oldLines, newLines);
+                return trace;
         }
     }
     return std::nullopt;
+}
+
+// Walks the path back from (n, m) through the recorded directions to learn
+// the step of each pass, then replays it from (0, 0), following each snake
+// of equal lines: the same script as reading the furthest points back.
+// `visit(kind, x, y)` receives every step with its 0-based indices.
+template <typename Visit>
+void replay(const DirectionTrace& trace, std::span<const std::int32_t> a,
+            std::span<const std::int32_t> b, Visit visit) {
+    const auto last = trace.passes() - 1;
+    std::vector<bool> downAt(std::size_t(last + 1), false);
+    std::int64_t k = std::int64_t(a.size()) - std::int64_t(b.size());
+    for (std::int64_t d = last; d > 0; --d) {
+        downAt[std::size_t(d)] = trace.down(d, k);
+        k += downAt[std::size_t(d)] ? 1 : -1;
+    }
+    const std::int64_t n = std::int64_t(a.size()), m = std::int64_t(b.size());
+    std::int64_t x = 0, y = 0;
+    const auto snake = [&] {
+        while (x < n && y < m && a[std::size_t(x)] == b[std::size_t(y)]) {
+            visit(LineKind::context, x, y);
+            ++x;
+            ++y;
+        }
+    };
+    snake();
+    for (std::int64_t d = 1; d <= last; ++d) {
+        if (downAt[std::size_t(d)]) {
+            visit(LineKind::inserted, x, y);
+            ++y;
+        } else {
+            visit(LineKind::deleted, x, y);
+            ++x;
+        }
+        snake();
+    }
+}
+
+// A lower bound of the edit distance: every line outside the common
+// multiset of lines must be deleted or inserted.
+std::int64_t distanceLowerBound(std::span<const std::int32_t> a, std::span<const std::int32_t> b) {
+    std::int32_t top = -1;
+    for (auto id : a)
+        top = std::max(top, id);
+    for (auto id : b)
+        top = std::max(top, id);
+    std::vector<std::int32_t> balance(std::size_t(top + 1), 0);
+    for (auto id : a)
+        ++balance[std::size_t(id)];
+    std::int64_t common = 0;
+    for (auto id : b) {
+        if (balance[std::size_t(id)] > 0) {
+            --balance[std::size_t(id)];
+            ++common;
+        }
+    }
+    return std::int64_t(a.size() + b.size()) - 2 * common;
+}
+
+// The search, with cheap certainty for wholly rewritten texts first: the
+// search would run all its passes before giving up.
+std::optional<DirectionTrace> boundedSearch(std::span<const std::int32_t> a,
+                                            std::span<const std::int32_t> b, std::int64_t bound) {
+    if (std::int64_t(a.size() + b.size()) > bound && distanceLowerBound(a, b) > bound)
+        return std::nullopt;
+    return search(a, b, bound);
+}
+
+}  // namespace
+
+LineIds internLines(const std::vector<std::string>& oldLines,
+                    const std::vector<std::string>& newLines) {
+    std::unordered_map<std::string_view, std::int32_t> ids;
+    ids.reserve(oldLines.size() + newLines.size());
+    LineIds result;
+    const auto idOf = [&](const std::string& line) {
+        return ids.try_emplace(line, std::int32_t(ids.size())).first->second;
+    };
+    result.oldIds.reserve(oldLines.size());
+    result.newIds.reserve(newLines.size());
+    for (const auto& line : oldLines)
+        result.oldIds.push_back(idOf(line));
+    for (const auto& line : newLines)
+        result.newIds.push_back(idOf(line));
+    result.distinct = ids.size();
+    return result;
+}
+
+std::optional<std::vector<DiffLine>> editScript(const std::vector<std::string>& oldLines,
+                                                const std::vector<std::string>& newLines) {
+    const auto ids = internLines(oldLines, newLines);
+    const auto trace = boundedSearch(ids.oldIds, ids.newIds, kEditBound);
+    if (!trace)
+        return std::nullopt;
+    std::vector<DiffLine> script;
+    replay(*trace, ids.oldIds, ids.newIds, [&](LineKind kind, std::int64_t x, std::int64_t y) {
+        switch (kind) {
+            case LineKind::context:
+                script.push_back({kind, oldLines[std::size_t(x)], x + 1, y + 1});
+                break;
+            case LineKind::inserted:
+                script.push_back({kind, newLines[std::size_t(y)], std::nullopt, y + 1});
+                break;
+            case LineKind::deleted:
+                script.push_back({kind, oldLines[std::size_t(x)], x + 1, std::nullopt});
+                break;
+        }
+    });
+    return script;
+}
+
+std::optional<std::vector<std::int64_t>> keptLines(std::span<const std::int32_t> oldIds,
+                                                   std::span<const std::int32_t> newIds,
+                                                   std::int64_t bound) {
+    const auto trace = boundedSearch(oldIds, newIds, bound);
+    if (!trace)
+        return std::nullopt;
+    std::vector<std::int64_t> kept(newIds.size(), -1);
+    replay(*trace, oldIds, newIds, [&](LineKind kind, std::int64_t x, std::int64_t y) {
+        if (kind == LineKind::context)
+            kept[std::size_t(y)] = x;
+    });
+    return kept;
 }
 
 }  // namespace veltrin

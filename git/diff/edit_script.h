@@ -2,7 +2,9 @@
 // edit distance. Shared by the text diff and the line merge.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,5 +27,21 @@ std::vector<std::string> splitLines(BytesView data);
 // Cost: time O((n + m) D), memory D^2 / 2 bits for an edit distance D.
 std::optional<std::vector<DiffLine>> editScript(const std::vector<std::string>& oldLines,
                                                 const std::vector<std::string>& newLines);
+
+// Lines replaced by small numbers, equal exactly when the texts are equal,
+// so comparisons are between integers.
+struct LineIds {
+    std::vector<std::int32_t> oldIds, newIds;
+    std::size_t distinct = 0;  // ids are 0 .. distinct - 1
+};
+LineIds internLines(const std::vector<std::string>& oldLines,
+                    const std::vector<std::string>& newLines);
+
+// The context lines of the same script on line ids: for each new line the
+// 0-based index of the old line it keeps, or -1 for an inserted line;
+// nothing when the sequences differ by more than `bound` edits.
+std::optional<std::vector<std::int64_t>> keptLines(std::span<const std::int32_t> oldIds,
+                                                   std::span<const std::int32_t> newIds,
+                                                   std::int64_t bound = kEditBound);
 
 }  // namespace veltrin

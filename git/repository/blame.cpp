@@ -6,6 +6,7 @@
 #include "git/base/looks_binary.h"
 #include "git/base/utf8.h"
 #include "git/diff/edit_script.h"
+#include "git/diff/line_alignment.h"
 #include "git/diff/tree_diff.h"
 #include "git/graph/walk_objects.h"
 #include "git/refs/mailmap.h"
@@ -199,14 +200,7 @@ std::optional<Blame> blame(Repository& repository, std::string_view path,
         if (!parent)
             break;
         if (parent->blob != current->blob) {
-            const auto script = editScript(parent->lines, current->lines);
-            if (!script)
-                break;
-            std::vector<std::int64_t> toParent(current->lines.size(), -1);
-            for (const auto& line : *script) {
-                if (line.kind == LineKind::context)
-                    toParent[std::size_t(*line.newNumber - 1)] = *line.oldNumber - 1;
-            }
+            const auto toParent = alignLines(parent->lines, current->lines);
             for (std::size_t i = 0; i < lineCount; ++i) {
                 if (pending[i] < 0)
                     continue;

@@ -39,10 +39,12 @@ struct Blame {
 // path is not a readable text file in it. The walk follows first parents
 // until every line is attributed; where the file is missing in a parent it
 // follows the rename the commit's tree diff pairs (rename_pairing.h, with
-// the repository's diff.renameLimit). It stops at the root, a parent that
-// cannot be read (a shallow repository), a parent without the file (or
-// with a binary one), or an edit distance above the diff's bound; lines
-// still pending then go to the commit reached last.
+// the repository's diff.renameLimit). Each step carries lines through the
+// edit script, or, for versions further apart than its bound, through the
+// alignment of line_alignment.h, so a step never stops the walk. It stops at
+// the root, a parent that cannot be read (a shallow repository), or a parent
+// without the file (or with a binary one); lines still pending then go to
+// the commit reached last, the one that brought them.
 std::optional<Blame> blame(Repository& repository, std::string_view path,
                            std::string_view revision);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -19,9 +20,12 @@ using testing::git;
 
 // "<commit> <source line> <final line> <source path>" per line.
 std::string gitBlame(const std::filesystem::path& top, const std::string& revision,
-                     const std::string& path) {
-    std::istringstream porcelain(
-        git(top, {"blame", "--first-parent", "--porcelain", revision, "--", path}));
+                     const std::string& path, bool minimal = false) {
+    std::vector<std::string> args{"blame", "--first-parent", "--porcelain"};
+    if (minimal)
+        args.push_back("--minimal");
+    args.insert(args.end(), {revision, "--", path});
+    std::istringstream porcelain(git(top, args));
     std::map<std::string, std::string> fileOf;  // commit -> its "filename"
     std::vector<std::string> headers;
     std::string commit;
@@ -177,6 +181,53 @@ TEST(BlameLongHistory, AttributesEveryLineToTheCommitThatWroteIt) {
     }
     git(dir.path(), {"fast-import", "--quiet"}, stream);
     EXPECT_EQ(ourBlame(dir.path(), "main", path), gitBlame(dir.path(), "main", path));
+}
+
+// Versions more than the edit bound apart (11 of 24 blocks of 1 000 lines
+// rewritten, three blocks moved), between small edits: every line is still
+// traced to the commit that wrote it or moved it. git's own diff gives up on
+// minimality at this size and calls most of the file rewritten; with
+// --minimal it finds the same alignment as ours.
+TEST(BlameLongHistory, VersionsBeyondTheEditBoundAreAligned) {
+    testing::TempDir dir;
+    testing::gitInit(dir.path());
+    std::vector<std::string> lines;
+    for (int i = 0; i < 24000; ++i)
+        lines.push_back("line " + std::to_string(i));
+    std::string stream;
+    const auto commit = [&](int n) {
+        std::string text;
+        for (const auto& line : lines)
+            text += line + "\n";
+        const auto when = std::to_string(1600000000 + n) + " +0000\n";
+        stream += "commit refs/heads/main\nauthor A <a@example.com> " + when +
+                  "committer A <a@example.com> " + when + "data 2\nc" + std::to_string(n) +
+                  "\nM 100644 inline big.txt\ndata " + std::to_string(text.size()) + "\n" + text +
+                  "\n";
+    };
+    commit(1);
+    for (std::size_t i = 0; i < lines.size(); i += 97)
+        lines[i] = "edit 2 " + std::to_string(i);
+    commit(2);
+    std::vector<std::vector<std::string>> blocks;
+    for (std::size_t i = 0; i < lines.size(); i += 1000)
+        blocks.emplace_back(lines.begin() + long(i), lines.begin() + long(i) + 1000);
+    for (std::size_t k = 0; k < 22; k += 2) {
+        for (std::size_t j = 0; j < 1000; ++j)
+            blocks[k][j] = "rewrite 3 " + std::to_string(k) + " " + std::to_string(j);
+    }
+    std::rotate(blocks.begin(), blocks.end() - 1, blocks.end());
+    std::swap(blocks[5], blocks[9]);
+    lines.clear();
+    for (const auto& block : blocks)
+        lines.insert(lines.end(), block.begin(), block.end());
+    commit(3);
+    for (std::size_t i = 0; i < lines.size(); i += 89)
+        lines[i] = "edit 4 " + std::to_string(i);
+    commit(4);
+    git(dir.path(), {"fast-import", "--quiet"}, stream);
+    EXPECT_EQ(ourBlame(dir.path(), "main", "big.txt"),
+              gitBlame(dir.path(), "main", "big.txt", true));
 }
 
 }  // namespace
