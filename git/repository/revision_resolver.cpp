@@ -152,10 +152,13 @@ std::optional<ObjectId> resolveName(const Repository& repository, std::string_vi
     return resolveAbbreviation(repository, lower, need);
 }
 
-// The commits reachable from `starts`, newest committer time first (ties:
-// smaller id), the first whose message matches the regular expression
+// The commits reachable from `starts`, newest committer time first, the
+// first whose message matches the regular expression
 // `pattern`; "!-" before it asks for the first that does not match, "!!"
-// stands for a literal "!", and any other "!" names nothing.
+// stands for a literal "!", and any other "!" names nothing. Commits of
+// equal time are taken in the order they were queued (the starts in their
+// order, then parents as their children are taken, first parent first),
+// which is the order git searches them in.
 std::optional<ObjectId> searchMessages(const Repository& repository,
                                        const std::vector<ObjectId>& starts,
                                        std::string_view pattern) {
@@ -178,16 +181,18 @@ std::optional<ObjectId> searchMessages(const Repository& repository,
     }
     struct Queued {
         std::int64_t time;
+        std::uint64_t order;
         ObjectId id;
         Commit commit;
     };
     auto later = [](const Queued& a, const Queued& b) {
         if (a.time != b.time)
             return a.time < b.time;
-        return a.id > b.id;
+        return a.order > b.order;
     };
     std::priority_queue<Queued, std::vector<Queued>, decltype(later)> queue(later);
     std::unordered_set<ObjectId> seen;
+    std::uint64_t queued = 0;
     auto enqueue = [&](const ObjectId& id) {
         if (!seen.insert(id).second || !repository.objects().contains(id))
             return;
@@ -195,7 +200,7 @@ std::optional<ObjectId> searchMessages(const Repository& repository,
         if (auto* commit = dynamic_cast<Commit*>(peeled.object.get())) {
             if (peeled.id != id && !seen.insert(peeled.id).second)
                 return;
-            queue.push({commit->committer.seconds, peeled.id, std::move(*commit)});
+            queue.push({commit->committer.seconds, queued++, peeled.id, std::move(*commit)});
         }
     };
     for (const auto& start : starts)
@@ -218,14 +223,17 @@ std::optional<ObjectId> searchMessages(const Repository& repository,
     return std::nullopt;
 }
 
-// ":/<pattern>": searched from HEAD and every reference.
+// ":/<pattern>": searched from HEAD and every reference, references of
+// equal commit time taken from the last name to the first, as git does.
 std::optional<ObjectId> resolveByMessage(const Repository& repository, std::string_view pattern) {
     std::vector<ObjectId> starts;
     if (const auto head = headId(repository))
         starts.push_back(*head);
-    for (const auto& ref : repository.refs().list())
-        if (const auto* id = ref.id())
+    const auto refs = repository.refs().list();
+    for (auto ref = refs.rbegin(); ref != refs.rend(); ++ref) {
+        if (const auto id = repository.refs().resolve(ref->name))
             starts.push_back(*id);
+    }
     return searchMessages(repository, starts, pattern);
 }
 

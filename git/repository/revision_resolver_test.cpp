@@ -101,6 +101,31 @@ protected:
         git(dir, {"update-index", "--index-info"},
             "100644 " + base + " 1\tconf.txt\n100644 " + ours + " 2\tconf.txt\n100644 " + theirs +
                 " 3\tconf.txt\n");
+        // Older commits that all share one commit time, on several branches:
+        // message searches meet them in git's order of equal times.
+        const auto emptyTree = gitLine(dir, {"mktree"}, "");
+        const auto tied = [&](const std::string& message, const std::vector<std::string>& parents) {
+            std::vector<std::string> args{"GIT_COMMITTER_DATE=1600000000 +0000",
+                                          "GIT_AUTHOR_DATE=1600000000 +0000",
+                                          "git",
+                                          "commit-tree",
+                                          emptyTree,
+                                          "-m",
+                                          message};
+            for (const auto& parent : parents)
+                args.insert(args.end(), {"-p", parent});
+            const auto result = runProcess(dir, "env", args);
+            EXPECT_EQ(result.status, 0) << result.err;
+            return result.out.substr(0, result.out.find('\n'));
+        };
+        for (const auto* name : {"a", "b", "c"})
+            git(dir, {"update-ref", std::string("refs/heads/tie-") + name,
+                      tied(std::string("tie ") + name, {})});
+        git(dir, {"update-ref", "refs/heads/tie-z",
+                  tied("tied tip", {tied("tie z", {tied("tie root", {})})})});
+        git(dir, {"update-ref", "refs/heads/tie-m",
+                  tied("tied merge", {tied("tie first", {}), tied("tie second", {})})});
+        git(dir, {"symbolic-ref", "refs/tags/tie-link", "refs/heads/tie-a"});
     }
     static void TearDownTestSuite() {
         delete temp_;
@@ -219,6 +244,14 @@ TEST_F(RevisionFixture, AgreesWithGitRevParse) {
                                            ":/ty.o",
                                            ":/!-merge",
                                            ":/!!x",
+                                           ":/^tie ",
+                                           ":/^tie [ab]",
+                                           ":/^tie [fsz]",
+                                           ":/^tie [fs]",
+                                           ":/^tie [rs]",
+                                           ":/^tie r",
+                                           "tie-m^{/^tie }",
+                                           "tie-z^{/^tie }",
                                            "HEAD:./a.txt",
                                            "HEAD:./src/main.c",
                                            "HEAD:src//main.c",
