@@ -24,6 +24,15 @@ SelectionDetail::Generation SelectionDetail::choose(Selection selection) {
     return ++generation_;
 }
 
+void SelectionDetail::clearFileAndSubmodule() {
+    fileContent_.reset();
+    fileDiff_.reset();
+    blame_.reset();
+    blameKey_.reset();
+    submodule_.reset();
+    submoduleKey_.reset();
+}
+
 // Not a coroutine: see GitService::ask.
 template <class Request>
 QCoro::Task<WorkerResult<ReplyOf<Request>>> SelectionDetail::ask(Request request) {
@@ -64,10 +73,7 @@ QCoro::Task<> SelectionDetail::reloadHistory(std::string repository) {
 QCoro::Task<> SelectionDetail::selectFile(std::string repository, std::string file,
                                           Revision revision) {
     const auto generation = choose(FileSelected{repository, file});
-    fileContent_.reset();
-    fileDiff_.reset();
-    blame_.reset();
-    blameKey_.reset();
+    clearFileAndSubmodule();
     context_.notify();
     LoadFile fileRequest{repository, revision, file};
     auto content = co_await ask(std::move(fileRequest));
@@ -105,6 +111,8 @@ QCoro::Task<> SelectionDetail::selectCommit(std::string repository, std::string 
     commitFile_.reset();
     blame_.reset();
     blameKey_.reset();
+    submodule_.reset();
+    submoduleKey_.reset();
     context_.notify();
     LoadCommit request{repository, commit};
     auto detail = co_await ask(std::move(request));
@@ -171,6 +179,34 @@ QCoro::Task<> SelectionDetail::loadBlame(std::string repository, Revision revisi
         co_return;
     if (data.ok()) {
         blame_ = std::move(*data.value);
+        context_.error.reset();
+    } else {
+        context_.show(*data.failure);
+    }
+    context_.notify();
+}
+
+QCoro::Task<> SelectionDetail::selectSubmodule(std::string repository, std::string submodule,
+                                               Revision revision) {
+    choose(SubmoduleSelected{repository, submodule});
+    clearFileAndSubmodule();
+    context_.notify();
+    co_await loadSubmodule(std::move(repository), std::move(revision), std::move(submodule));
+}
+
+QCoro::Task<> SelectionDetail::loadSubmodule(std::string repository, Revision revision,
+                                             std::string submodule) {
+    auto key = std::make_tuple(repository, revision, submodule);
+    if (submoduleKey_ == key)
+        co_return;
+    submoduleKey_ = key;
+    LoadSubmodule request{repository, revision, submodule};
+    auto data = co_await ask(std::move(request));
+    // Selecting anything, or asking for another submodule, changes the key.
+    if (submoduleKey_ != key)
+        co_return;
+    if (data.ok()) {
+        submodule_ = std::move(*data.value);
         context_.error.reset();
     } else {
         context_.show(*data.failure);

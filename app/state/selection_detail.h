@@ -5,7 +5,8 @@
 //
 // Every reply is checked against what it was asked for before it is stored:
 // each selection gets a new generation, and a reply asked under an older one
-// (or, for blame and a commit's file, under another key) is dropped, so a
+// (or, for blame, a submodule and a commit's file, under another key) is
+// dropped, so a
 // slow answer about one repository never shows as another's. The loads of a
 // selection also carry its cancellation token, cancelled when another
 // selection is made, so the worker skips what nobody waits for any more.
@@ -27,6 +28,7 @@
 #include "app/worker/browsing_records.h"
 #include "app/worker/history_records.h"
 #include "app/worker/revision.h"
+#include "app/worker/submodule_records.h"
 
 namespace veltrin {
 
@@ -74,6 +76,7 @@ public:
     const std::optional<FileDiff>& commitFileDiff() const { return commitFileDiff_; }
     const std::optional<std::string>& commitFile() const { return commitFile_; }
     const std::optional<FileSelected>& returnTo() const { return returnTo_; }
+    const std::optional<SubmoduleData>& submodule() const { return submodule_; }
     bool belongsTo(const std::string& repository) const;
     // True while no other selection was made since `generation` was given.
     bool isCurrent(Generation generation) const { return generation == generation_; }
@@ -92,6 +95,9 @@ public:
     bool consumeWantsBlameView(const std::string& repository, const std::string& file);
     void clear();
     QCoro::Task<> loadBlame(std::string repository, Revision revision, std::string file);
+    QCoro::Task<> selectSubmodule(std::string repository, std::string submodule, Revision revision);
+    // Loads the submodule's data unless it was last asked for this key.
+    QCoro::Task<> loadSubmodule(std::string repository, Revision revision, std::string submodule);
     // Reloads the history when the selection belongs to the repository;
     // failures are not shown.
     QCoro::Task<> reloadHistory(std::string repository);
@@ -108,6 +114,9 @@ public:
 
 private:
     Generation choose(Selection selection);
+    // Forgets the file content and diff, the blame and the submodule data
+    // with their keys.
+    void clearFileAndSubmodule();
     // Asks under the current selection's cancellation token.
     template <class Request>
     QCoro::Task<WorkerResult<ReplyOf<Request>>> ask(Request request);
@@ -120,6 +129,8 @@ private:
     std::optional<FileDiff> fileDiff_;
     std::optional<BlameData> blame_;
     std::optional<std::tuple<std::string, Revision, std::string>> blameKey_;
+    std::optional<SubmoduleData> submodule_;
+    std::optional<std::tuple<std::string, Revision, std::string>> submoduleKey_;
     std::optional<FileSelected> returnTo_;
     std::optional<Key> wantsBlame_;
     std::optional<std::vector<CommitData>> history_;

@@ -156,6 +156,8 @@ QCoro::Task<> VeltrinState::reselect() {
         co_await selectRepository(repo->repository);
     else if (const auto* commit = std::get_if<CommitSelected>(&selection))
         co_await selectCommit(commit->repository, commit->commit, selection_.returnTo());
+    else if (const auto* submodule = std::get_if<SubmoduleSelected>(&selection))
+        co_await selectSubmodule(submodule->repository, submodule->submodule);
 }
 
 // ---- Tree ----
@@ -198,6 +200,22 @@ QCoro::Task<> VeltrinState::selectRepository(std::string repository) {
 QCoro::Task<> VeltrinState::selectFile(std::string repository, std::string file) {
     const auto revision = tree_.revisionFor(repository);
     co_await selection_.selectFile(std::move(repository), std::move(file), revision);
+}
+
+QCoro::Task<> VeltrinState::selectSubmodule(std::string repository, std::string submodule) {
+    const auto revision = tree_.revisionFor(repository);
+    co_await selection_.selectSubmodule(std::move(repository), std::move(submodule), revision);
+}
+
+QCoro::Task<> VeltrinState::loadSubmodule(std::string repository, Revision revision,
+                                          std::string submodule) {
+    co_await selection_.loadSubmodule(std::move(repository), std::move(revision),
+                                      std::move(submodule));
+}
+
+QCoro::Task<> VeltrinState::openSubmoduleRepository(std::string path) {
+    co_await addRepository(path);
+    co_await selectRepository(path);
 }
 
 QCoro::Task<> VeltrinState::selectCommit(std::string repository, std::string commit) {

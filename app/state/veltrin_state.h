@@ -78,6 +78,7 @@ public:
     const std::optional<CommitData>& lastCommit() const { return staging_.lastCommit(); }
     bool committing() const { return staging_.committing(); }
     const std::optional<FileSelected>& returnTo() const { return selection_.returnTo(); }
+    const std::optional<SubmoduleData>& submodule() const { return selection_.submodule(); }
     const std::map<Key, std::vector<EntryData>>& children() const { return tree_.children(); }
 
     // ---- Queries ----
@@ -119,6 +120,14 @@ public:
     // ---- Selecting ----
     QCoro::Task<> selectRepository(std::string repository);
     QCoro::Task<> selectFile(std::string repository, std::string file);
+    // Selects the submodule at `submodule` and loads it at the revision
+    // chosen for the repository.
+    QCoro::Task<> selectSubmodule(std::string repository, std::string submodule);
+    // Loads the submodule's data unless it was last asked for this key.
+    QCoro::Task<> loadSubmodule(std::string repository, Revision revision, std::string submodule);
+    // Adds the submodule's own repository (its folder) to the tree and
+    // selects it.
+    QCoro::Task<> openSubmoduleRepository(std::string path);
     // `returnTo`: the file "back" returns to. Overloads rather than a default
     // argument, which GCC 12 destroys twice when the call is inside co_await.
     QCoro::Task<> selectCommit(std::string repository, std::string commit);

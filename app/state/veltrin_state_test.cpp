@@ -350,5 +350,39 @@ TEST_F(VeltrinStateTest, SettingsAreKeptPerRepository) {
     EXPECT_EQ(state->settingFor(a, "core.editor")->value, "vi");
 }
 
+// A submodule is selected and loaded, kept by its key, dropped when a file
+// is selected, and opened as a repository of its own.
+TEST_F(VeltrinStateTest, SubmodulesSelectedAndOpened) {
+    const auto lib = repo("lib");
+    const auto top = repo("top");
+    git(top, {"-c", "protocol.file.allow=always", "submodule", "add", "-q", lib, "sub"});
+    git(top, {"commit", "-q", "-m", "sub"});
+    startWith("");
+    await(state->addRepository(top));
+
+    await(state->selectSubmodule(top, "sub"));
+    EXPECT_EQ(state->selection(), Selection(SubmoduleSelected{top, "sub"}));
+    ASSERT_TRUE(state->submodule());
+    EXPECT_EQ(state->submodule()->status, SubmoduleStatus::current);
+    const auto openPath = (fs::path(top) / "sub").string();
+    EXPECT_EQ(state->submodule()->openPath, openPath);
+
+    const auto before = notifications;
+    await(state->loadSubmodule(top, Revision::workingTree(), "sub"));
+    EXPECT_EQ(notifications, before);  // the same key: nothing asked
+
+    await(state->selectFile(top, "a.txt"));
+    EXPECT_FALSE(state->submodule());
+
+    await(state->selectSubmodule(top, "a.txt"));
+    EXPECT_EQ(state->submodule()->error, "no submodule is recorded at this path");
+
+    await(state->openSubmoduleRepository(openPath));
+    ASSERT_EQ(state->saved().size(), 2u);
+    EXPECT_EQ(state->saved()[1].path, openPath);
+    EXPECT_EQ(state->selection(), Selection(RepositorySelected{openPath}));
+    EXPECT_TRUE(state->summaryFor(openPath)->available);
+}
+
 }  // namespace
 }  // namespace veltrin

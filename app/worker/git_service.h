@@ -102,6 +102,10 @@ public:
                                   std::optional<std::string> password, bool remember,
                                   ProgressCallback onProgress);
 
+    // ---- Submodules (answered by SubmoduleHandlers) ----
+    QCoro::Task<SubmoduleData> submodule(std::string repository, Revision revision,
+                                         std::string path);
+
     // Sends `request` and answers its reply as ReplyOf<Request> (void: a
     // reply with no value). A reply of another type is a programming error
     // (std::logic_error). GitWorkerException passes through unchanged. The

@@ -76,6 +76,11 @@ struct Handlers {
     QCoro::Task<PullOutcome> operator()(const PullRemote& r) const {
         return worker.pull()._pull(r, context);
     }
+
+    // Submodules.
+    SubmoduleData operator()(const LoadSubmodule& r) const {
+        return worker.submodules()._submodule(r);
+    }
 };
 
 }  // namespace

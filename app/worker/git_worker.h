@@ -9,6 +9,7 @@
 #include "app/worker/pull_handler.h"
 #include "app/worker/remote_handlers.h"
 #include "app/worker/request_handler.h"
+#include "app/worker/submodule_handlers.h"
 #include "app/worker/worker_cache.h"
 
 namespace veltrin {
@@ -29,6 +30,7 @@ public:
     HistoryHandlers& history() { return history_; }
     RemoteHandlers& remotes() { return remotes_; }
     PullHandler& pull() { return pull_; }
+    SubmoduleHandlers& submodules() { return submodules_; }
 
 private:
     WorkerCache cache_;
@@ -37,6 +39,7 @@ private:
     HistoryHandlers history_{cache_};
     RemoteHandlers remotes_{cache_, browsing_};
     PullHandler pull_{cache_, remotes_};
+    SubmoduleHandlers submodules_{cache_};
 };
 
 }  // namespace veltrin

@@ -25,6 +25,7 @@
 #include "app/worker/pull_records.h"
 #include "app/worker/remote_records.h"
 #include "app/worker/revision.h"
+#include "app/worker/submodule_records.h"
 
 namespace veltrin {
 
@@ -250,12 +251,23 @@ struct PullRemote {
     friend bool operator==(const PullRemote&, const PullRemote&) = default;
 };
 
+// ---- Submodules ----
+
+// path: the submodule's path in the tree of the revision.
+struct LoadSubmodule {
+    using Reply = SubmoduleData;
+    std::string repository;
+    Revision revision;
+    std::string path;
+    friend bool operator==(const LoadSubmodule&, const LoadSubmodule&) = default;
+};
+
 // Any one request; the worker tells them apart by their type.
 using GitRequest =
     std::variant<OpenRepository, Refresh, LoadDirectory, LoadFile, LoadStaging, CountTracked,
                  WriteFile, CreateEntry, InitialiseRepository, SetStaged, CommitStaged, IgnorePath,
                  LoadSettings, WriteSetting, LoadHistory, LoadCommit, LoadCommitDiff, LoadFileDiff,
                  LoadBlame, DeleteBranch, RenameBranch, LoadRemotes, AddRemote, RemoveRemote,
-                 FetchRemote, PullRemote>;
+                 FetchRemote, PullRemote, LoadSubmodule>;
 
 }  // namespace veltrin

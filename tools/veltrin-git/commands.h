@@ -23,6 +23,7 @@ int writeTreeCommand(CommandContext& context);
 int commitCommand(CommandContext& context);
 int showCommand(CommandContext& context);
 int statusCommand(CommandContext& context);
+int submoduleCommand(CommandContext& context);
 int checkoutCommand(CommandContext& context);
 int mergeCommand(CommandContext& context);
 int mergeBaseCommand(CommandContext& context);

@@ -26,6 +26,7 @@ constexpr Subcommand kSubcommands[] = {
      "rev-parse [--verify] [-q] (--git-dir | --show-toplevel | EXPR)..."},
     {"show", veltrin::tool::showCommand, "show REV:PATH"},
     {"status", veltrin::tool::statusCommand, "status --porcelain [--no-renames]"},
+    {"submodule", veltrin::tool::submoduleCommand, "submodule status [REV]"},
     {"checkout", veltrin::tool::checkoutCommand, "checkout [--force] [--detach] REV"},
     {"merge", veltrin::tool::mergeCommand, "merge REV"},
     {"merge-base", veltrin::tool::mergeBaseCommand, "merge-base [--all] A B"},

@@ -117,6 +117,13 @@ public:
         shoot("11-settings-network");
         expect(veltrin::tools::clickButton(&window_, "Back"), "leaving the settings");
         veltrin::tools::runFor(100ms);
+
+        QCoro::waitFor(state_.selectSubmodule(repository_, "widgets"));
+        expect(waitUntil([&] { return state_.submodule().has_value(); }), "submodule");
+        shoot("12-submodule");
+        QCoro::waitFor(state_.selectSubmodule(repository_, "vendor/fonts"));
+        expect(waitUntil([&] { return state_.submodule().has_value(); }), "submodule not cloned");
+        shoot("13-submodule-not-cloned");
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "app/ui/detail_pane/commit_view.h"
 #include "app/ui/detail_pane/hint_label.h"
 #include "app/ui/detail_pane/repository_overview.h"
+#include "app/ui/detail_pane/submodule_view.h"
 #include "app/ui/file_view/file_detail.h"
 
 namespace veltrin::ui {
@@ -48,6 +49,8 @@ void DetailPane::dropViewsExcept(const QWidget* keep) {
     }
     if (commit_ != keep)
         release(stack_, commit_);
+    if (submodule_ != keep)
+        release(stack_, submodule_);
 }
 
 void DetailPane::update_() {
@@ -84,8 +87,16 @@ void DetailPane::update_() {
         }
         dropViewsExcept(commit_);
         stack_->setCurrentWidget(commit_);
+    } else if (std::holds_alternative<SubmoduleSelected>(selection)) {
+        if (!submodule_) {
+            submodule_ = new SubmoduleView(state_, stack_);
+            stack_->addWidget(submodule_);
+        } else {
+            submodule_->update_();
+        }
+        dropViewsExcept(submodule_);
+        stack_->setCurrentWidget(submodule_);
     } else {
-        // Nothing selected, or a submodule (whose view comes later).
         dropViewsExcept(nothing_);
         stack_->setCurrentWidget(nothing_);
     }

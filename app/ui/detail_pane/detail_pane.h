@@ -1,6 +1,6 @@
 // DetailPane: the right-hand side of the main page. It shows what the
 // state has selected — a hint while nothing is, a repository's overview, a
-// file, or a commit — and follows every notification in place: a view
+// file, a commit or a submodule — and follows every notification in place: a view
 // stays (with its open tab, scroll positions and typed text) as long as
 // the selection keeps its kind.
 #pragma once
@@ -19,6 +19,7 @@ class CommitView;
 class FileDetail;
 class HintLabel;
 class RepositoryOverview;
+class SubmoduleView;
 
 class DetailPane : public QWidget {
     Q_OBJECT
@@ -29,6 +30,7 @@ public:
     RepositoryOverview* overview() const { return overview_; }
     FileDetail* fileDetail() const { return file_; }
     CommitView* commitView() const { return commit_; }
+    SubmoduleView* submoduleView() const { return submodule_; }
 
 private:
     void update_();
@@ -41,6 +43,7 @@ private:
     RepositoryOverview* overview_ = nullptr;
     FileDetail* file_ = nullptr;
     CommitView* commit_ = nullptr;
+    SubmoduleView* submodule_ = nullptr;
     std::optional<FileSelected> shownFile_;
 };
 

@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "app/ui/common/flow_layout.h"
 #include "app/ui/common/icons.h"
 #include "app/ui/common/veltrin_theme.h"
-#include "app/ui/common/flow_layout.h"
 
 namespace veltrin::ui {
 
@@ -54,6 +54,13 @@ FactChip::FactChip(const QString& icon, QWidget* parent)
 void FactChip::setText(const QString& text) {
     if (text_->text() != text)
         text_->setText(text);
+}
+
+void FactChip::setIcon(const QString& icon) {
+    if (iconName_ == icon)
+        return;
+    iconName_ = icon;
+    restyle();
 }
 
 QString FactChip::text() const {

@@ -27,6 +27,9 @@ public:
     explicit FactChip(const QString& icon = {}, QWidget* parent = nullptr);
     void setText(const QString& text);
     QString text() const;
+    // Replaces the icon (a chip made without one gets none).
+    void setIcon(const QString& icon);
+    QString icon() const { return iconName_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

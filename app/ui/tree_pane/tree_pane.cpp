@@ -198,7 +198,7 @@ void TreePane::tap(const QModelIndex& index, const QPoint& point) {
             state_.selectFile(row.repository, row.entry->path);
             break;
         case EntryKind::submodule:
-            // Submodule details are not shown yet; a tap does nothing.
+            state_.selectSubmodule(row.repository, row.entry->path);
             break;
     }
 }

@@ -278,6 +278,27 @@ TEST_F(TreePaneTest, ExpandCollapseAndSelect) {
     ASSERT_TRUE(waitFor([&] { return model()->rowCount() == 1; }));
 }
 
+TEST_F(TreePaneTest, TappingASubmoduleSelectsIt) {
+    const auto lib = repo("lib");
+    const auto path = repo("r");
+    git(path, {"-c", "protocol.file.allow=always", "submodule", "add", "-q", lib, "sub"});
+    git(path, {"commit", "-q", "-m", "sub"});
+    startWithRepositories({path});
+    await(state->setRevision(path, Revision::head()));  // the work tree lists it as a folder
+    showPane();
+    expand("");
+    ASSERT_GE(rowOf("sub"), 0);
+    EXPECT_EQ(data(rowOf("sub"), Model::IconRole).toString(), "dataset_linked");
+    click(rowOf("sub"));
+    ASSERT_TRUE(waitFor([&] {
+        return state->selection() == Selection{SubmoduleSelected{path, "sub"}} &&
+               state->submodule();
+    }));
+    settle();
+    EXPECT_EQ(state->submodule()->status, SubmoduleStatus::current);
+    EXPECT_TRUE(data(rowOf("sub"), Model::SelectedRole).toBool());
+}
+
 TEST_F(TreePaneTest, EntryRowsShowDraftsAndStates) {
     const auto path = repo("r", {{"a.txt", "a\n"}, {"b.txt", "b\n"}});
     writeFile(fs::path(path) / "a.txt", "changed\n");
