@@ -355,7 +355,7 @@ TEST_F(VeltrinStateTest, SettingsAreKeptPerRepository) {
 TEST_F(VeltrinStateTest, SubmodulesSelectedAndOpened) {
     const auto lib = repo("lib");
     const auto top = repo("top");
-    git(top, {"-c", "protocol.file.allow=always", "submodule", "add", "-q", lib, "sub"});
+    testing::gitSubmoduleAdd(top, {lib, "sub"});
     git(top, {"commit", "-q", "-m", "sub"});
     startWith("");
     await(state->addRepository(top));

@@ -18,15 +18,9 @@ using testing::await;
 using testing::git;
 using testing::gitInit;
 using testing::gitLine;
+using testing::gitSubmoduleAdd;
 using testing::TempDir;
 using testing::writeFile;
-
-void addSubmodule(const fs::path& top, const std::vector<std::string>& args) {
-    std::vector<std::string> command = {"-c", "protocol.file.allow=always", "submodule", "add",
-                                        "-q"};
-    command.insert(command.end(), args.begin(), args.end());
-    git(top, command);
-}
 
 // A repository with a submodule in each state, committed on "main"; the
 // commit before the last one had only "current", with another URL.
@@ -39,13 +33,13 @@ protected:
         libHead = gitLine(lib, {"rev-parse", "HEAD"});
         libOlder = gitLine(lib, {"rev-parse", "HEAD~1"});
         gitInit(top);
-        addSubmodule(top, {"-b", "main", "../lib", "current"});
+        gitSubmoduleAdd(top, {"-b", "main", "../lib", "current"});
         git(top, {"config", "-f", ".gitmodules", "submodule.current.url", "../first-url"});
         git(top, {"commit", "-q", "-am", "current"});
         git(top, {"config", "-f", ".gitmodules", "submodule.current.url", "../lib"});
-        addSubmodule(top, {"../lib", "moved"});
+        gitSubmoduleAdd(top, {"../lib", "moved"});
         git(top / "moved", {"checkout", "-q", "HEAD~1"});
-        addSubmodule(top, {"../lib", "uninit"});
+        gitSubmoduleAdd(top, {"../lib", "uninit"});
         git(top, {"update-index", "--add", "--cacheinfo", "160000," + libHead + ",bare-link"});
         git(top, {"add", ".gitmodules"});
         git(top, {"commit", "-q", "-m", "more"});  // not -a: the checkouts stay as added

@@ -16,14 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::git;
 using testing::gitLine;
+using testing::gitSubmoduleAdd;
 using testing::writeFile;
-
-void addSubmodule(const fs::path& top, const std::vector<std::string>& args) {
-    std::vector<std::string> command = {"-c", "protocol.file.allow=always", "submodule", "add",
-                                        "-q"};
-    command.insert(command.end(), args.begin(), args.end());
-    git(top, command);
-}
 
 std::optional<ObjectId> idOf(const fs::path& repo, const std::string& revision) {
     return ObjectId::fromHex(gitLine(repo, {"rev-parse", revision}));
@@ -47,11 +41,11 @@ protected:
 };
 
 TEST_F(SubmoduleTest, CombinesLinksDescriptionsAndCheckouts) {
-    addSubmodule(top, {"-b", "main", "../lib", "current"});
-    addSubmodule(top, {"--name", "lib.x", "../lib", "nested/dotted"});
-    addSubmodule(top, {"../lib", "moved"});
+    gitSubmoduleAdd(top, {"-b", "main", "../lib", "current"});
+    gitSubmoduleAdd(top, {"--name", "lib.x", "../lib", "nested/dotted"});
+    gitSubmoduleAdd(top, {"../lib", "moved"});
     git(top / "moved", {"checkout", "-q", "HEAD~1"});
-    addSubmodule(top, {"../lib", "uninit"});
+    gitSubmoduleAdd(top, {"../lib", "uninit"});
     git(top, {"commit", "-q", "-m", "submodules"});
     git(top, {"submodule", "deinit", "-q", "uninit"});
     const auto head = idOf(lib, "HEAD");
@@ -75,7 +69,7 @@ TEST_F(SubmoduleTest, CombinesLinksDescriptionsAndCheckouts) {
 }
 
 TEST_F(SubmoduleTest, ARevisionUsesOnlyItsOwnGitmodules) {
-    addSubmodule(top, {"../lib", "one"});
+    gitSubmoduleAdd(top, {"../lib", "one"});
     git(top, {"commit", "-q", "-m", "one"});
     const auto withOne = idOf(top, "HEAD");
     git(top, {"config", "-f", ".gitmodules", "submodule.one.url", "../elsewhere"});

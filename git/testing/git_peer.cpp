@@ -36,7 +36,8 @@ ProcessResult runProcess(const std::filesystem::path& directory, const std::stri
                          const std::vector<std::string>& args, const std::string& input) {
     pinGitEnvironment();
     int in[2], out[2], err[2];
-    if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe failed");
+    if (pipe(in) || pipe(out) || pipe(err))
+        throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
@@ -48,7 +49,8 @@ ProcessResult runProcess(const std::filesystem::path& directory, const std::stri
     posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid;
     const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
@@ -64,7 +66,8 @@ ProcessResult runProcess(const std::filesystem::path& directory, const std::stri
     }
     ProcessResult result{0, {}, {}};
     std::size_t written = 0;
-    if (input.empty()) close(in[1]);
+    if (input.empty())
+        close(in[1]);
     fcntl(in[1], F_SETFL, O_NONBLOCK);
     bool inOpen = !input.empty(), outOpen = true, errOpen = true;
     char buffer[65536];
@@ -72,17 +75,20 @@ ProcessResult runProcess(const std::filesystem::path& directory, const std::stri
         pollfd fds[3] = {{inOpen ? in[1] : -1, POLLOUT, 0},
                          {outOpen ? out[0] : -1, POLLIN, 0},
                          {errOpen ? err[0] : -1, POLLIN, 0}};
-        if (poll(fds, 3, -1) < 0) continue;
+        if (poll(fds, 3, -1) < 0)
+            continue;
         if (inOpen && fds[0].revents) {
             const auto n = write(in[1], input.data() + written, input.size() - written);
-            if (n > 0) written += std::size_t(n);
+            if (n > 0)
+                written += std::size_t(n);
             if (n < 0 || written == input.size()) {
                 close(in[1]);
                 inOpen = false;
             }
         }
         const auto drain = [&](int fd, bool& open, std::string& into, short revents) {
-            if (!open || !revents) return;
+            if (!open || !revents)
+                return;
             const auto n = read(fd, buffer, sizeof buffer);
             if (n > 0) {
                 into.append(buffer, std::size_t(n));
@@ -105,7 +111,8 @@ std::string git(const std::filesystem::path& directory, const std::vector<std::s
     auto result = runProcess(directory, "git", args, input);
     if (result.status != 0) {
         std::string command = "git";
-        for (const auto& a : args) command += " " + a;
+        for (const auto& a : args)
+            command += " " + a;
         throw std::runtime_error(command + " failed: " + result.err);
     }
     return std::move(result.out);
@@ -114,13 +121,21 @@ std::string git(const std::filesystem::path& directory, const std::vector<std::s
 std::string gitLine(const std::filesystem::path& directory, const std::vector<std::string>& args,
                     const std::string& input) {
     auto out = git(directory, args, input);
-    if (!out.empty() && out.back() == '\n') out.pop_back();
+    if (!out.empty() && out.back() == '\n')
+        out.pop_back();
     return out;
 }
 
 void gitInit(const std::filesystem::path& directory) {
     std::filesystem::create_directories(directory);
     git(directory, {"init", "-q", "--initial-branch=main", "."});
+}
+
+void gitSubmoduleAdd(const std::filesystem::path& top, const std::vector<std::string>& args) {
+    std::vector<std::string> command = {"-c", "protocol.file.allow=always", "submodule", "add",
+                                        "-q"};
+    command.insert(command.end(), args.begin(), args.end());
+    git(top, command);
 }
 
 }  // namespace veltrin::testing

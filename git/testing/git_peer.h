@@ -30,4 +30,7 @@ std::string gitLine(const std::filesystem::path& directory, const std::vector<st
 // Makes `directory` a repository with branch "main" and one identity.
 void gitInit(const std::filesystem::path& directory);
 
+// git submodule add -q `args` in `top`, with file URLs allowed.
+void gitSubmoduleAdd(const std::filesystem::path& top, const std::vector<std::string>& args);
+
 }  // namespace veltrin::testing

@@ -15,6 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using veltrin::testing::git;
 using veltrin::testing::gitLine;
+using veltrin::testing::gitSubmoduleAdd;
 
 // git's lines without the description, sorted by path.
 std::string withoutDescriptions(const std::string& text) {
@@ -32,13 +33,6 @@ std::string withoutDescriptions(const std::string& text) {
     for (const auto& line : lines)
         out += line + "\n";
     return out;
-}
-
-void addSubmodule(const fs::path& top, const std::vector<std::string>& args) {
-    std::vector<std::string> command = {"-c", "protocol.file.allow=always", "submodule", "add",
-                                        "-q"};
-    command.insert(command.end(), args.begin(), args.end());
-    git(top, command);
 }
 
 class SubmoduleStatusCommand : public ::testing::Test {
@@ -64,11 +58,11 @@ protected:
 };
 
 TEST_F(SubmoduleStatusCommand, EachStateAgreesWithGit) {
-    addSubmodule(top, {"../lib", "current"});
-    addSubmodule(top, {"--name", "lib.x", "../lib", "dotted"});
-    addSubmodule(top, {"../lib", "moved"});
+    gitSubmoduleAdd(top, {"../lib", "current"});
+    gitSubmoduleAdd(top, {"--name", "lib.x", "../lib", "dotted"});
+    gitSubmoduleAdd(top, {"../lib", "moved"});
     git(top / "moved", {"checkout", "-q", "HEAD~1"});
-    addSubmodule(top, {"../lib", "uninit"});
+    gitSubmoduleAdd(top, {"../lib", "uninit"});
     git(top, {"commit", "-q", "-m", "submodules"});
     git(top, {"submodule", "deinit", "-q", "uninit"});
     const auto libHead = gitLine(lib, {"rev-parse", "HEAD"});
@@ -87,10 +81,10 @@ TEST_F(SubmoduleStatusCommand, EachStateAgreesWithGit) {
 }
 
 TEST_F(SubmoduleStatusCommand, AnOlderRevisionUsesItsOwnGitmodules) {
-    addSubmodule(top, {"../lib", "one"});
+    gitSubmoduleAdd(top, {"../lib", "one"});
     git(top, {"commit", "-q", "-m", "one"});
     const auto older = gitLine(top, {"rev-parse", "HEAD"});
-    addSubmodule(top, {"../lib", "two"});
+    gitSubmoduleAdd(top, {"../lib", "two"});
     git(top, {"config", "-f", ".gitmodules", "submodule.one.url", "../elsewhere"});
     git(top, {"commit", "-q", "-am", "two"});
 

@@ -26,7 +26,7 @@ protected:
         libHead = gitLine(lib, {"rev-parse", "HEAD"});
         const auto top = repo("top");
         for (const std::string path : {"current", "moved", "uninit"})
-            git(top, {"-c", "protocol.file.allow=always", "submodule", "add", "-q", lib, path});
+            gitSubmoduleAdd(top, {lib, path});
         git(fs::path(top) / "moved", {"checkout", "-q", "HEAD~1"});
         git(top, {"update-index", "--add", "--cacheinfo", "160000," + libHead + ",bare-link"});
         git(top, {"commit", "-q", "-m", "submodules"});

@@ -281,7 +281,7 @@ TEST_F(TreePaneTest, ExpandCollapseAndSelect) {
 TEST_F(TreePaneTest, TappingASubmoduleSelectsIt) {
     const auto lib = repo("lib");
     const auto path = repo("r");
-    git(path, {"-c", "protocol.file.allow=always", "submodule", "add", "-q", lib, "sub"});
+    testing::gitSubmoduleAdd(path, {lib, "sub"});
     git(path, {"commit", "-q", "-m", "sub"});
     startWithRepositories({path});
     await(state->setRevision(path, Revision::head()));  // the work tree lists it as a folder
