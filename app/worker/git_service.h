@@ -102,6 +102,12 @@ public:
                                   std::optional<std::string> password, bool remember,
                                   ProgressCallback onProgress);
 
+    // Never fails on the worker: failures are the outcome's error.
+    QCoro::Task<CloneOutcome> clone(std::string url, std::string destination,
+                                    std::optional<std::string> username,
+                                    std::optional<std::string> password, bool remember,
+                                    ProgressCallback onProgress);
+
     // ---- Submodules (answered by SubmoduleHandlers) ----
     QCoro::Task<SubmoduleData> submodule(std::string repository, Revision revision,
                                          std::string path);

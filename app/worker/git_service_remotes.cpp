@@ -51,4 +51,15 @@ QCoro::Task<PullOutcome> GitService::pull(std::string repository, std::string re
                std::move(options));
 }
 
+QCoro::Task<CloneOutcome> GitService::clone(std::string url, std::string destination,
+                                            std::optional<std::string> username,
+                                            std::optional<std::string> password, bool remember,
+                                            ProgressCallback onProgress) {
+    RequestOptions options;
+    options.onProgress = std::move(onProgress);
+    return ask(CloneRepository{std::move(url), std::move(destination), std::move(username),
+                               std::move(password), remember},
+               std::move(options));
+}
+
 }  // namespace veltrin

@@ -71,6 +71,9 @@ struct Handlers {
     QCoro::Task<FetchOutcome> operator()(const FetchRemote& r) const {
         return worker.remotes()._fetch(r, context);
     }
+    QCoro::Task<CloneOutcome> operator()(const CloneRepository& r) const {
+        return worker.remotes()._clone(r, context);
+    }
 
     // Pull: a fetch, then a merge.
     QCoro::Task<PullOutcome> operator()(const PullRemote& r) const {

@@ -95,6 +95,7 @@ TEST_F(GitWorkerTest, EveryRequestIsAnsweredWithItsReplyType) {
         LoadRemotes{r},
         FetchRemote{r, "origin", std::nullopt, std::nullopt, false},
         PullRemote{r, "origin", std::nullopt, std::nullopt, false},
+        CloneRepository{r, (dir / "cloned").string(), std::nullopt, std::nullopt, false},
         RemoveRemote{r, "origin"},
         LoadSubmodule{r, Revision::workingTree(), "a.txt"},
         Refresh{r},

@@ -6,6 +6,7 @@
 #include "git/remote/remote_store.h"
 #include "git/repository/branches.h"
 #include "git/repository/history.h"
+#include "transfer/clone.h"
 #include "transfer/fetch.h"
 
 namespace veltrin {
@@ -101,13 +102,52 @@ std::vector<RemoteData> RemoteHandlers::remotesOf(const std::string& path) {
     return list;
 }
 
+FetchOptions RemoteHandlers::fetchOptionsOf(const RequestContext& context) {
+    FetchOptions options;
+    options.progress = [&context](const std::string& text) {
+        if (context.onProgress)
+            context.onProgress(text);
+    };
+    options.record = context.onRecord;
+    options.cancellation = context.cancellation;
+    return options;
+}
+
+QCoro::Task<std::optional<Credentials>> RemoteHandlers::credentialsFor(
+    const std::string& url, const std::optional<std::string>& username,
+    const std::optional<std::string>& password) {
+    if (!isHttp(url))
+        co_return std::nullopt;
+    if (username && password) {
+        Credentials typed{*username, *password};
+        co_return typed;
+    }
+    co_return co_await credentials_.lookup(url);
+}
+
+template <class Outcome>
+QCoro::Task<> RemoteHandlers::askForCredentials(Outcome& outcome, bool refused,
+                                                const std::string& url,
+                                                const std::optional<Credentials>& used) {
+    outcome.needsCredentials = true;
+    outcome.credentialsRefused = refused;
+    const auto fromUrl = isHttp(url) ? splitCredentials(url).first : std::nullopt;
+    if (used)
+        outcome.suggestedUsername = used->username;
+    else if (fromUrl && !fromUrl->username.empty())
+        outcome.suggestedUsername = fromUrl->username;
+    if (refused && used)
+        co_await credentials_.discard(url, *used);
+    outcome.canSaveCredentials = co_await credentials_.canSave();
+}
+
 QCoro::Task<FetchOutcome> RemoteHandlers::_fetch(const FetchRemote& request,
                                                  const RequestContext& context) {
     FetchOutcome outcome;
     outcome.remote = request.remote;
     std::optional<Credentials> credentials;
-    std::optional<std::string> url;
-    bool authenticationFailed = false;
+    std::string url;
+    std::optional<bool> refused;  // set when the server wanted credentials
     try {
         // A handle of the fetch's own: see the header.
         const auto& cached = cache_.repository(request.repository);
@@ -118,47 +158,51 @@ QCoro::Task<FetchOutcome> RemoteHandlers::_fetch(const FetchRemote& request,
             co_return outcome;
         }
         url = remote->url;
-        if (isHttp(remote->url)) {
-            if (request.username && request.password)
-                credentials = Credentials{*request.username, *request.password};
-            else
-                credentials = co_await credentials_.lookup(remote->url);
-        }
+        credentials = co_await credentialsFor(url, request.username, request.password);
         const auto settings = TransferSettings::fromEnvironment(&repository.config());
-        FetchOptions options;
-        options.progress = [&context](const std::string& text) {
-            if (context.onProgress)
-                context.onProgress(text);
-        };
-        options.record = context.onRecord;
-        options.cancellation = context.cancellation;
+        const auto options = fetchOptionsOf(context);
         const auto result = co_await fetch(repository, *remote, credentials, settings, options);
         repository.close();
         cache_.forget(request.repository);
         if (credentials && request.remember)
-            co_await credentials_.save(remote->url, *credentials);
+            co_await credentials_.save(url, *credentials);
         outcome.objectCount = result.objectCount;
         for (const auto& update : result.changed())
             outcome.updatedRefs.push_back(update.toString());
     } catch (const AuthenticationRequired& e) {
-        authenticationFailed = true;
         outcome.error = e.what();
-        outcome.needsCredentials = true;
-        outcome.credentialsRefused = e.refused();
-        if (credentials)
-            outcome.suggestedUsername = credentials->username;
-        else if (url && isHttp(*url))
-            if (const auto fromUrl = splitCredentials(*url).first;
-                fromUrl && !fromUrl->username.empty())
-                outcome.suggestedUsername = fromUrl->username;
+        refused = e.refused();
     } catch (const std::exception& e) {
         outcome.error = e.what();
     }
-    if (authenticationFailed) {
-        if (outcome.credentialsRefused && credentials)
-            co_await credentials_.discard(*url, *credentials);
-        outcome.canSaveCredentials = co_await credentials_.canSave();
+    if (refused)
+        co_await askForCredentials(outcome, *refused, url, credentials);
+    co_return outcome;
+}
+
+QCoro::Task<CloneOutcome> RemoteHandlers::_clone(const CloneRepository& request,
+                                                 const RequestContext& context) {
+    CloneOutcome outcome;
+    std::optional<Credentials> credentials;
+    std::optional<bool> refused;  // set when the server wanted credentials
+    try {
+        credentials = co_await credentialsFor(request.url, request.username, request.password);
+        const auto options = fetchOptionsOf(context);
+        const std::filesystem::path destination(request.destination);
+        const auto result = co_await clone(request.url, destination, credentials, options);
+        if (credentials && request.remember)
+            co_await credentials_.save(request.url, *credentials);
+        outcome.path = result.path.string();
+        outcome.branchName = result.branchName();
+        outcome.empty = result.empty;
+    } catch (const AuthenticationRequired& e) {
+        outcome.error = e.what();
+        refused = e.refused();
+    } catch (const std::exception& e) {
+        outcome.error = e.what();
     }
+    if (refused)
+        co_await askForCredentials(outcome, *refused, request.url, credentials);
     co_return outcome;
 }
 

@@ -1,5 +1,6 @@
-// FetchRemote against a server that needs Basic auth: the outcome's
-// credential fields without, with refused and with good credentials.
+// FetchRemote and CloneRepository against a server that needs Basic auth:
+// the outcome's credential fields without, with refused and with good
+// credentials.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -65,6 +66,30 @@ TEST_F(FetchHandlerTest, CredentialFieldsThenSuccess) {
     EXPECT_FALSE(outcome.needsCredentials);
     EXPECT_EQ(outcome.objectCount, 7u);
     EXPECT_EQ(outcome.updatedRefs.size(), 4u);  // main, topic, and the tags v1 and light
+}
+
+TEST_F(FetchHandlerTest, CloneAsksForCredentialsThenSucceedsIntoTheSameFolder) {
+    const auto url = servers.authHttpUrl("sample.git");
+    const auto into = (dir / "cloned").string();
+    auto outcome = await(service->clone(url, into, std::nullopt, std::nullopt, false, {}));
+    EXPECT_TRUE(outcome.needsCredentials);
+    EXPECT_FALSE(outcome.credentialsRefused);
+    EXPECT_FALSE(outcome.suggestedUsername);
+    EXPECT_EQ(outcome.error, url + " needs a username and password");
+    EXPECT_FALSE(outcome.path);
+    EXPECT_FALSE(std::filesystem::exists(into));
+
+    outcome = await(service->clone(url, into, testing::GitServers::kUser, "wrong", false, {}));
+    EXPECT_TRUE(outcome.credentialsRefused);
+    EXPECT_EQ(outcome.suggestedUsername, testing::GitServers::kUser);
+    EXPECT_FALSE(std::filesystem::exists(into));
+
+    outcome = await(service->clone(url, into, testing::GitServers::kUser,
+                                   testing::GitServers::kPassword, false, {}));
+    EXPECT_FALSE(outcome.error) << *outcome.error;
+    EXPECT_EQ(outcome.path, into);
+    EXPECT_EQ(outcome.branchName, "main");
+    EXPECT_EQ(git(dir / "cloned", {"status", "--porcelain"}), "");
 }
 
 }  // namespace

@@ -108,5 +108,30 @@ TEST_F(RemoteHandlersTest, RemotesListedAddedFetchedAndRemoved) {
     EXPECT_EQ(git(dir / "ours", {"for-each-ref", "refs/remotes"}), "");
 }
 
+TEST_F(RemoteHandlersTest, ClonesALocalRepositoryAndReportsFailures) {
+    std::vector<std::string> progress;
+    const auto into = (dir / "cloned").string();
+    const auto outcome =
+        await(service->clone((dir / "server").string(), into, std::nullopt, std::nullopt, false,
+                             [&](std::string text) { progress.push_back(std::move(text)); }));
+    EXPECT_FALSE(outcome.error) << *outcome.error;
+    EXPECT_EQ(outcome.path, into);
+    EXPECT_EQ(outcome.branchName, "main");
+    EXPECT_FALSE(outcome.empty);
+    EXPECT_FALSE(outcome.needsCredentials);
+    EXPECT_EQ(gitLine(dir / "cloned", {"rev-parse", "HEAD"}),
+              gitLine(dir / "server", {"rev-parse", "main"}));
+    EXPECT_EQ(git(dir / "cloned", {"status", "--porcelain"}), "");
+
+    // The folder is not empty now: refused, and nothing in it touched.
+    const auto again = await(
+        service->clone((dir / "server").string(), into, std::nullopt, std::nullopt, false, {}));
+    EXPECT_EQ(again.error, "cannot clone into " + into + ": it is not empty");
+    EXPECT_FALSE(again.path);
+    EXPECT_FALSE(again.needsCredentials);
+    EXPECT_EQ(gitLine(dir / "cloned", {"rev-parse", "HEAD"}),
+              gitLine(dir / "server", {"rev-parse", "main"}));
+}
+
 }  // namespace
 }  // namespace veltrin

@@ -1,7 +1,8 @@
 // The reply records of the worker's remote requests: RemoteData (one
 // remote of a repository, with how the current branch stands against its
-// tracking ref there) and FetchOutcome (what a fetch did, or why it did
-// not). Plain values that cross between the threads by copy.
+// tracking ref there), FetchOutcome (what a fetch did, or why it did not)
+// and CloneOutcome (the same for a clone). Plain values that cross between
+// the threads by copy.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,20 @@ struct FetchOutcome {
     std::vector<std::string> updatedRefs;  // texts of the changed ref updates
     std::optional<std::string> error;      // none on success
     friend bool operator==(const FetchOutcome&, const FetchOutcome&) = default;
+};
+
+// What a clone made, or why it did not; the credential fields as in
+// FetchOutcome.
+struct CloneOutcome {
+    std::optional<std::string> path;        // the new repository; none on failure
+    std::optional<std::string> branchName;  // the branch checked out
+    bool empty = false;                     // the source had no branches
+    bool needsCredentials = false;
+    bool credentialsRefused = false;
+    std::optional<std::string> suggestedUsername;
+    bool canSaveCredentials = false;
+    std::optional<std::string> error;  // none on success
+    friend bool operator==(const CloneOutcome&, const CloneOutcome&) = default;
 };
 
 }  // namespace veltrin

@@ -239,6 +239,19 @@ struct FetchRemote {
     friend bool operator==(const FetchRemote&, const FetchRemote&) = default;
 };
 
+// Clones `url` into the folder `destination` (new, or empty); the
+// credentials are those the user typed, if any, and whether to keep them.
+// Answered after the network waits.
+struct CloneRepository {
+    using Reply = CloneOutcome;
+    std::string url;
+    std::string destination;
+    std::optional<std::string> username;
+    std::optional<std::string> password;
+    bool remember = false;
+    friend bool operator==(const CloneRepository&, const CloneRepository&) = default;
+};
+
 // Fetches the remote as FetchRemote does, then merges its copy of the
 // current branch. Answered after the network waits.
 struct PullRemote {
@@ -268,6 +281,6 @@ using GitRequest =
                  WriteFile, CreateEntry, InitialiseRepository, SetStaged, CommitStaged, IgnorePath,
                  LoadSettings, WriteSetting, LoadHistory, LoadCommit, LoadCommitDiff, LoadFileDiff,
                  LoadBlame, DeleteBranch, RenameBranch, LoadRemotes, AddRemote, RemoveRemote,
-                 FetchRemote, PullRemote, LoadSubmodule>;
+                 FetchRemote, CloneRepository, PullRemote, LoadSubmodule>;
 
 }  // namespace veltrin

@@ -39,5 +39,6 @@ int branchCommand(CommandContext& context);
 int fetchCommand(CommandContext& context);
 int pushCommand(CommandContext& context);
 int pullCommand(CommandContext& context);
+int cloneCommand(CommandContext& context);
 
 }  // namespace veltrin::tool

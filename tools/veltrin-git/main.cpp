@@ -54,6 +54,7 @@ constexpr Subcommand kSubcommands[] = {
     {"fetch", veltrin::tool::fetchCommand, "fetch [REMOTE]"},
     {"push", veltrin::tool::pushCommand, "push [REMOTE] [--force]"},
     {"pull", veltrin::tool::pullCommand, "pull [REMOTE]"},
+    {"clone", veltrin::tool::cloneCommand, "clone URL DIR"},
     {"index-pack", veltrin::tool::indexPackCommand, "index-pack FILE.pack"},
     {"pack-objects", veltrin::tool::packObjectsCommand, "pack-objects --stdout REV..."},
 };

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Times `veltrin-git clone` against `git clone` of a make-repo.py repository
+# (--files 20000 --commits 2000 by default): from a local path, and over
+# smart HTTP from lighttpd + git http-backend on loopback. Prints ratios of
+# the median wall times, CPU times and peak memory, with the machine's load.
+#
+#   bench/clone_bench.sh [--files N] [--commits N] [--runs N] [--work DIR]
+#
+# Both clones are checked first: `git for-each-ref` of our clone equals
+# git's, `git status --porcelain` is empty and `git fsck` is clean. A local
+# `git clone` hard-links the source's objects where it can; ours copies
+# them through the local fetch. The server repository is built once and
+# reused by later runs (delete the work folder to rebuild). The binary is
+# $VELTRIN_GIT, else build/release/tools/veltrin-git/veltrin-git. Needs git,
+# lighttpd, hyperfine, python3 and /usr/bin/time.
+set -euo pipefail
+
+source "$(dirname "$0")/common.sh"
+files=20000
+commits=2000
+runs=5
+work=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --files) files="$2"; shift 2 ;;
+    --commits) commits="$2"; shift 2 ;;
+    --runs) runs="$2"; shift 2 ;;
+    --work) work="$2"; shift 2 ;;
+    *) echo "usage: $0 [--files N] [--commits N] [--runs N] [--work DIR]" >&2; exit 2 ;;
+  esac
+done
+work="${work:-${TMPDIR:-/tmp}/veltrin-clone-bench-$files-$commits}"
+served="$work/served"
+if needs_fixture "$work"; then
+  mkdir -p "$served"
+  echo "building the server repository ($files files, $commits commits)..." >&2
+  python3 "$make_repo" "$served/source.git" --files "$files" --commits "$commits" --bare
+  git -C "$served/source.git" gc --quiet
+  touch "$work/ready"
+fi
+
+# lighttpd running git http-backend on a free loopback port.
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+backend=$(git --exec-path)/git-http-backend
+mkdir -p "$work/http"
+cat > "$work/http/lighttpd.conf" <<CONF
+server.modules = ("mod_alias", "mod_setenv", "mod_cgi")
+server.document-root = "$work/http"
+server.bind = "127.0.0.1"
+server.port = $port
+server.errorlog = "$work/http/error.log"
+alias.url = ("/git/" => "$backend/")
+\$HTTP["url"] =~ "^/git/" {
+  cgi.assign = ("" => "")
+  setenv.add-environment = ("GIT_PROJECT_ROOT" => "$served", "GIT_HTTP_EXPORT_ALL" => "1")
+}
+CONF
+/usr/sbin/lighttpd -D -f "$work/http/lighttpd.conf" &
+server=$!
+trap 'kill $server 2>/dev/null' EXIT
+for _ in $(seq 50); do
+  curl -sf -o /dev/null "http://127.0.0.1:$port/git/source.git/info/refs?service=git-upload-pack" && break
+  sleep 0.1
+done
+
+check() {  # check: our clone equals git's, its work tree is clean and fsck passes
+  if [ "$(git -C "$work/dest-git" for-each-ref)" != "$(git -C "$work/dest-ours" for-each-ref)" ]; then
+    echo "FAIL: the refs differ" >&2
+    exit 1
+  fi
+  if [ -n "$(git -C "$work/dest-ours" status --porcelain)" ]; then
+    echo "FAIL: our clone's work tree is not clean" >&2
+    exit 1
+  fi
+  git -C "$work/dest-ours" fsck --full --no-dangling > /dev/null
+}
+
+peak() {  # peak resident memory in KiB of "PREPARE; COMMAND", the largest of three runs
+  local best=0 kib
+  for _ in 1 2 3; do
+    sh -c "$1" > /dev/null 2>&1
+    kib=$(/usr/bin/time -v sh -c "$2 > /dev/null 2>&1" 2>&1 >/dev/null |
+          awk -F': ' '/Maximum resident set size/ {print $2}')
+    [ "$kib" -gt "$best" ] && best=$kib
+  done
+  echo "$best"
+}
+
+report() {  # report JSON GIT_KIB OUR_KIB
+  python3 - "$@" <<'PY'
+import json, sys
+results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
+git, ours = results["git"]["median"], results["veltrin"]["median"]
+git_kib, our_kib = int(sys.argv[2]), int(sys.argv[3])
+print("  median wall time: git %.3f s, veltrin %.3f s, ratio %.2f (target <= 1.5)" % (git, ours, ours / git))
+cpu = lambda r: r["user"] + r["system"]
+print("  mean cpu time (user+sys): git %.3f s, veltrin %.3f s, ratio %.2f"
+      % (cpu(results["git"]), cpu(results["veltrin"]), cpu(results["veltrin"]) / cpu(results["git"])))
+print("  peak memory: git %.1f MiB, veltrin %.1f MiB, ratio %.2f (target <= 1.5)"
+      % (git_kib / 1024, our_kib / 1024, our_kib / git_kib))
+PY
+}
+
+objects=$(git -C "$served/source.git" count-objects -v | awk '/in-pack/ {print $2}')
+echo "source: $files files, $commits commits, $objects objects, pack $(du -sh "$served/source.git/objects/pack" | cut -f1)"
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) processors"
+
+for source in local http; do
+  case "$source" in
+    local) url="$served/source.git" ;;
+    http) url="http://127.0.0.1:$port/git/source.git" ;;
+  esac
+  echo "clone from $source ($url)"
+  git_cmd="git clone -q $url $work/dest-git"
+  our_cmd="$veltrin clone $url $work/dest-ours"
+  prep_git="rm -rf $work/dest-git"
+  prep_ours="rm -rf $work/dest-ours"
+  sh -c "$prep_git && $git_cmd" && sh -c "$prep_ours && $our_cmd > /dev/null 2>&1"
+  check
+  hyperfine --warmup 1 --runs "$runs" --output=pipe --export-json "$work/$source.json" \
+    --prepare "$prep_git" -n git "$git_cmd" --prepare "$prep_ours" -n veltrin "$our_cmd" >&2
+  report "$work/$source.json" "$(peak "$prep_git" "$git_cmd")" "$(peak "$prep_ours" "$our_cmd")"
+done
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
