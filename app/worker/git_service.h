@@ -108,6 +108,12 @@ public:
                                     std::optional<std::string> password, bool remember,
                                     ProgressCallback onProgress);
 
+    // Never fails on the worker: failures are the outcome's error.
+    QCoro::Task<PushOutcome> push(std::string repository, std::string remote, bool force,
+                                  std::optional<std::string> username,
+                                  std::optional<std::string> password, bool remember,
+                                  ProgressCallback onProgress);
+
     // ---- Submodules (answered by SubmoduleHandlers) ----
     QCoro::Task<SubmoduleData> submodule(std::string repository, Revision revision,
                                          std::string path);

@@ -51,6 +51,17 @@ QCoro::Task<PullOutcome> GitService::pull(std::string repository, std::string re
                std::move(options));
 }
 
+QCoro::Task<PushOutcome> GitService::push(std::string repository, std::string remote, bool force,
+                                          std::optional<std::string> username,
+                                          std::optional<std::string> password, bool remember,
+                                          ProgressCallback onProgress) {
+    RequestOptions options;
+    options.onProgress = std::move(onProgress);
+    return ask(PushRemote{std::move(repository), std::move(remote), force, std::move(username),
+                          std::move(password), remember},
+               std::move(options));
+}
+
 QCoro::Task<CloneOutcome> GitService::clone(std::string url, std::string destination,
                                             std::optional<std::string> username,
                                             std::optional<std::string> password, bool remember,

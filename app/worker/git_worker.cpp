@@ -74,6 +74,9 @@ struct Handlers {
     QCoro::Task<CloneOutcome> operator()(const CloneRepository& r) const {
         return worker.remotes()._clone(r, context);
     }
+    QCoro::Task<PushOutcome> operator()(const PushRemote& r) const {
+        return worker.remotes()._push(r, context);
+    }
 
     // Pull: a fetch, then a merge.
     QCoro::Task<PullOutcome> operator()(const PullRemote& r) const {

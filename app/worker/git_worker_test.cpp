@@ -96,6 +96,7 @@ TEST_F(GitWorkerTest, EveryRequestIsAnsweredWithItsReplyType) {
         FetchRemote{r, "origin", std::nullopt, std::nullopt, false},
         PullRemote{r, "origin", std::nullopt, std::nullopt, false},
         CloneRepository{r, (dir / "cloned").string(), std::nullopt, std::nullopt, false},
+        PushRemote{r, "origin", false, std::nullopt, std::nullopt, false},
         RemoveRemote{r, "origin"},
         LoadSubmodule{r, Revision::workingTree(), "a.txt"},
         Refresh{r},

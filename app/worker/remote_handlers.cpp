@@ -8,6 +8,7 @@
 #include "git/repository/history.h"
 #include "transfer/clone.h"
 #include "transfer/fetch.h"
+#include "transfer/push.h"
 
 namespace veltrin {
 namespace {
@@ -102,7 +103,7 @@ std::vector<RemoteData> RemoteHandlers::remotesOf(const std::string& path) {
     return list;
 }
 
-FetchOptions RemoteHandlers::fetchOptionsOf(const RequestContext& context) {
+FetchOptions RemoteHandlers::transferOptionsOf(const RequestContext& context) {
     FetchOptions options;
     options.progress = [&context](const std::string& text) {
         if (context.onProgress)
@@ -127,17 +128,18 @@ QCoro::Task<std::optional<Credentials>> RemoteHandlers::credentialsFor(
 
 template <class Outcome>
 QCoro::Task<> RemoteHandlers::askForCredentials(Outcome& outcome, bool refused,
-                                                const std::string& url,
+                                                const std::optional<std::string>& url,
                                                 const std::optional<Credentials>& used) {
     outcome.needsCredentials = true;
     outcome.credentialsRefused = refused;
-    const auto fromUrl = isHttp(url) ? splitCredentials(url).first : std::nullopt;
     if (used)
         outcome.suggestedUsername = used->username;
-    else if (fromUrl && !fromUrl->username.empty())
-        outcome.suggestedUsername = fromUrl->username;
+    else if (url && isHttp(*url))
+        if (const auto fromUrl = splitCredentials(*url).first;
+            fromUrl && !fromUrl->username.empty())
+            outcome.suggestedUsername = fromUrl->username;
     if (refused && used)
-        co_await credentials_.discard(url, *used);
+        co_await credentials_.discard(*url, *used);
     outcome.canSaveCredentials = co_await credentials_.canSave();
 }
 
@@ -146,7 +148,7 @@ QCoro::Task<FetchOutcome> RemoteHandlers::_fetch(const FetchRemote& request,
     FetchOutcome outcome;
     outcome.remote = request.remote;
     std::optional<Credentials> credentials;
-    std::string url;
+    std::optional<std::string> url;
     std::optional<bool> refused;  // set when the server wanted credentials
     try {
         // A handle of the fetch's own: see the header.
@@ -158,14 +160,14 @@ QCoro::Task<FetchOutcome> RemoteHandlers::_fetch(const FetchRemote& request,
             co_return outcome;
         }
         url = remote->url;
-        credentials = co_await credentialsFor(url, request.username, request.password);
+        credentials = co_await credentialsFor(*url, request.username, request.password);
         const auto settings = TransferSettings::fromEnvironment(&repository.config());
-        const auto options = fetchOptionsOf(context);
+        const auto options = transferOptionsOf(context);
         const auto result = co_await fetch(repository, *remote, credentials, settings, options);
         repository.close();
         cache_.forget(request.repository);
         if (credentials && request.remember)
-            co_await credentials_.save(url, *credentials);
+            co_await credentials_.save(*url, *credentials);
         outcome.objectCount = result.objectCount;
         for (const auto& update : result.changed())
             outcome.updatedRefs.push_back(update.toString());
@@ -187,7 +189,7 @@ QCoro::Task<CloneOutcome> RemoteHandlers::_clone(const CloneRepository& request,
     std::optional<bool> refused;  // set when the server wanted credentials
     try {
         credentials = co_await credentialsFor(request.url, request.username, request.password);
-        const auto options = fetchOptionsOf(context);
+        const auto options = transferOptionsOf(context);
         const std::filesystem::path destination(request.destination);
         const auto result = co_await clone(request.url, destination, credentials, options);
         if (credentials && request.remember)
@@ -203,6 +205,49 @@ QCoro::Task<CloneOutcome> RemoteHandlers::_clone(const CloneRepository& request,
     }
     if (refused)
         co_await askForCredentials(outcome, *refused, request.url, credentials);
+    co_return outcome;
+}
+
+// ---- Push ----
+
+QCoro::Task<PushOutcome> RemoteHandlers::_push(const PushRemote& request,
+                                               const RequestContext& context) {
+    PushOutcome outcome;
+    outcome.remote = request.remote;
+    std::optional<Credentials> credentials;
+    std::optional<std::string> url;
+    std::optional<bool> refused;  // set when the server wanted credentials
+    try {
+        // A handle of the push's own, as for fetch.
+        const auto& cached = cache_.repository(request.repository);
+        auto repository = Repository::at(cached.gitDir(), cached.workTree());
+        const auto remote = RemoteStore(repository.commonDir()).named(request.remote);
+        if (!remote) {
+            outcome.error = "there is no remote named " + request.remote;
+            co_return outcome;
+        }
+        url = remote->pushUrl;
+        credentials = co_await credentialsFor(*url, request.username, request.password);
+        const auto settings = TransferSettings::fromEnvironment(&repository.config());
+        const auto options = transferOptionsOf(context);
+        const auto result =
+            co_await push(repository, *remote, credentials, settings, request.force, options);
+        repository.close();
+        cache_.forget(request.repository);
+        if (credentials && request.remember)
+            co_await credentials_.save(*url, *credentials);
+        outcome.objectCount = result.objectCount;
+        for (const auto& status : result.statuses)
+            (status.rejected ? outcome.rejectedRefs : outcome.updatedRefs)
+                .push_back(status.toString());
+    } catch (const AuthenticationRequired& e) {
+        outcome.error = e.what();
+        refused = e.refused();
+    } catch (const std::exception& e) {
+        outcome.error = e.what();
+    }
+    if (refused)
+        co_await askForCredentials(outcome, *refused, url, credentials);
     co_return outcome;
 }
 

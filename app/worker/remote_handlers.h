@@ -1,6 +1,6 @@
 // RemoteHandlers: the worker's handlers for branches and remotes: delete
 // and rename a branch, list, add and remove remotes (each remote with how
-// the current branch stands against it), fetch and clone.
+// the current branch stands against it), fetch, clone and push.
 //
 // Fetch runs on the worker's event loop with a repository handle of its
 // own, so a request that closes the cached repository meanwhile cannot pull
@@ -19,6 +19,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app/worker/browsing_handlers.h"
+#include "app/worker/push_outcome.h"
 #include "app/worker/remote_records.h"
 #include "app/worker/requests.h"
 #include "app/worker/worker_cache.h"
@@ -52,10 +53,13 @@ public:
     // clone has put the folder back, so the user can repeat it with
     // credentials.
     QCoro::Task<CloneOutcome> _clone(const CloneRepository& request, const RequestContext& context);
+    // Pushes the current branch to the remote's push URL; never fails, and
+    // takes credentials, progress and cancellation as _fetch does.
+    QCoro::Task<PushOutcome> _push(const PushRemote& request, const RequestContext& context);
 
 private:
-    // Fetch options that report through `context` (which must outlive them).
-    static FetchOptions fetchOptionsOf(const RequestContext& context);
+    // Transfer options that report through `context` (which must outlive them).
+    static FetchOptions transferOptionsOf(const RequestContext& context);
     // For an http(s) URL: the request's pair when both are given, else the
     // credential store's; nothing for other URLs.
     QCoro::Task<std::optional<Credentials>> credentialsFor(
@@ -64,7 +68,8 @@ private:
     // Fills the credential fields of `outcome` after the server at `url`
     // wanted (other) credentials; forgets `used` when they were refused.
     template <class Outcome>
-    QCoro::Task<> askForCredentials(Outcome& outcome, bool refused, const std::string& url,
+    QCoro::Task<> askForCredentials(Outcome& outcome, bool refused,
+                                    const std::optional<std::string>& url,
                                     const std::optional<Credentials>& used);
 
     RepositorySummary summaryOf(const std::string& path);

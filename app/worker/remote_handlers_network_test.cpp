@@ -1,6 +1,6 @@
-// FetchRemote and CloneRepository against a server that needs Basic auth:
-// the outcome's credential fields without, with refused and with good
-// credentials.
+// FetchRemote, CloneRepository and PushRemote against a server that needs
+// Basic auth: the outcome's credential fields without, with refused and
+// with good credentials; a push's updated and rejected refs.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -90,6 +90,45 @@ TEST_F(FetchHandlerTest, CloneAsksForCredentialsThenSucceedsIntoTheSameFolder) {
     EXPECT_EQ(outcome.path, into);
     EXPECT_EQ(outcome.branchName, "main");
     EXPECT_EQ(git(dir / "cloned", {"status", "--porcelain"}), "");
+}
+
+TEST_F(FetchHandlerTest, PushOutcomeListsUpdatedAndRejectedRefs) {
+    const auto ours = dir / "ours";
+    testing::writeFile(ours / "a.txt", "a\n");
+    git(ours, {"add", "."});
+    git(ours, {"commit", "-qm", "a"});
+    git(servers.repositories(), {"init", "-q", "--bare", "-b", "main", "target.git"});
+    git(ours, {"remote", "add", "origin", servers.authHttpUrl("target.git")});
+    const auto pushWith = [&](std::optional<std::string> user, std::optional<std::string> password,
+                              bool force) {
+        return await(service->push(ours.string(), "origin", force, std::move(user),
+                                   std::move(password), false, {}));
+    };
+    auto outcome = pushWith(std::nullopt, std::nullopt, false);
+    EXPECT_TRUE(outcome.needsCredentials);
+    EXPECT_FALSE(outcome.credentialsRefused);
+    EXPECT_EQ(outcome.error, servers.authHttpUrl("target.git") + " needs a username and password");
+
+    outcome = pushWith(testing::GitServers::kUser, testing::GitServers::kPassword, false);
+    EXPECT_FALSE(outcome.error) << *outcome.error;
+    EXPECT_EQ(outcome.objectCount, 3u);
+    ASSERT_EQ(outcome.updatedRefs.size(), 1u);
+    EXPECT_TRUE(outcome.updatedRefs[0].starts_with("refs/heads/main [new] "));
+    EXPECT_TRUE(outcome.rejectedRefs.empty());
+
+    git(ours, {"commit", "-q", "--amend", "-m", "rewritten"});
+    outcome = pushWith(testing::GitServers::kUser, testing::GitServers::kPassword, false);
+    EXPECT_FALSE(outcome.error) << *outcome.error;
+    EXPECT_EQ(outcome.rejectedRefs,
+              std::vector<std::string>{"refs/heads/main rejected: not a fast-forward"});
+    outcome = pushWith(testing::GitServers::kUser, testing::GitServers::kPassword, true);
+    ASSERT_EQ(outcome.updatedRefs.size(), 1u);
+    EXPECT_TRUE(outcome.updatedRefs[0].ends_with(" (forced)"));
+
+    EXPECT_EQ(
+        await(service->push(ours.string(), "nowhere", false, std::nullopt, std::nullopt, false, {}))
+            .error,
+        "there is no remote named nowhere");
 }
 
 }  // namespace

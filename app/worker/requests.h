@@ -23,6 +23,7 @@
 #include "app/worker/entry_kind.h"
 #include "app/worker/history_records.h"
 #include "app/worker/pull_records.h"
+#include "app/worker/push_outcome.h"
 #include "app/worker/remote_records.h"
 #include "app/worker/revision.h"
 #include "app/worker/submodule_records.h"
@@ -264,6 +265,20 @@ struct PullRemote {
     friend bool operator==(const PullRemote&, const PullRemote&) = default;
 };
 
+// Pushes the current branch to the remote named `remote`, forced or not;
+// the credentials are those the user typed, if any, and whether to keep
+// them. Answered after the network waits.
+struct PushRemote {
+    using Reply = PushOutcome;
+    std::string repository;
+    std::string remote;
+    bool force = false;
+    std::optional<std::string> username;
+    std::optional<std::string> password;
+    bool remember = false;
+    friend bool operator==(const PushRemote&, const PushRemote&) = default;
+};
+
 // ---- Submodules ----
 
 // path: the submodule's path in the tree of the revision.
@@ -281,6 +296,6 @@ using GitRequest =
                  WriteFile, CreateEntry, InitialiseRepository, SetStaged, CommitStaged, IgnorePath,
                  LoadSettings, WriteSetting, LoadHistory, LoadCommit, LoadCommitDiff, LoadFileDiff,
                  LoadBlame, DeleteBranch, RenameBranch, LoadRemotes, AddRemote, RemoveRemote,
-                 FetchRemote, CloneRepository, PullRemote, LoadSubmodule>;
+                 FetchRemote, CloneRepository, PullRemote, PushRemote, LoadSubmodule>;
 
 }  // namespace veltrin
