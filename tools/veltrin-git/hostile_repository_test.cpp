@@ -328,21 +328,23 @@ void recursionIsBounded(const fs::path& repo) {
 }
 
 // Item 9: sizes are read from headers and bounded before anything is
-// allocated: a small loose file holding 160 MB of zeros, and a 16 KB pack
-// whose delta expands to 640 MiB.
+// allocated: a small loose file holding 320 MiB of zeros, and a 16 KB pack
+// whose delta expands to 640 MiB. The bound leaves room for the
+// instrumented binary itself (over 100 MB once its pages are touched)
+// while either object, inflated, would exceed it.
 void sizesAreBoundedBeforeInflating(const fs::path& repo) {
     {
         const int fd = ::open((repo / "zeros").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ASSERT_GE(fd, 0);
-        ASSERT_EQ(::ftruncate(fd, 160 << 20), 0);
+        ASSERT_EQ(::ftruncate(fd, off_t(320) << 20), 0);
         ::close(fd);
     }
     const auto zeros = gitLine(repo, {"hash-object", "-w", "zeros"});
     fs::remove(repo / "zeros");
     ASSERT_LT(fs::file_size(objectPath(repo, zeros)), 4u << 20);
-    const auto check = runBounded(repo, {"cat-file", "--batch-check"}, zeros + "\n", {60, 128});
+    const auto check = runBounded(repo, {"cat-file", "--batch-check"}, zeros + "\n", {60, 256});
     EXPECT_EQ(check.status, 0) << check.describe();
-    EXPECT_EQ(check.out, zeros + " blob " + std::to_string(160 << 20) + "\n");
+    EXPECT_EQ(check.out, zeros + " blob " + std::to_string(std::uint64_t(320) << 20) + "\n");
 
     // Base: 64 KiB of "a"; the delta copies all of it 10240 times.
     const Bytes base(1 << 16, 'a');
@@ -358,10 +360,10 @@ void sizesAreBoundedBeforeInflating(const fs::path& repo) {
                               packtest::offsetDistance(distance) + deflate(delta)}});
     ASSERT_LT(fs::file_size(repo / ".git/objects/pack/pack-bomb.pack"), 16u << 10);
     const auto info =
-        runBounded(repo, {"cat-file", "--batch-check"}, bombId.hex() + "\n", {60, 128});
+        runBounded(repo, {"cat-file", "--batch-check"}, bombId.hex() + "\n", {60, 256});
     EXPECT_EQ(info.status, 0) << info.describe();
     EXPECT_EQ(info.out, bombId.hex() + " blob " + std::to_string(huge) + "\n");
-    const auto content = runBounded(repo, {"cat-file", "--batch"}, bombId.hex() + "\n", {60, 128});
+    const auto content = runBounded(repo, {"cat-file", "--batch"}, bombId.hex() + "\n", {60, 256});
     EXPECT_EQ(content.status, 128) << content.describe();
     EXPECT_NE(content.err.find("more than the limit"), std::string::npos) << content.err;
 }
