@@ -56,6 +56,11 @@ public:
     const std::uint8_t* idBytesAt(std::uint32_t position) const;
     std::int64_t commitTimeAt(std::uint32_t position) const;
     std::uint32_t generationAt(std::uint32_t position) const;
+    // The 20 id bytes of the commit's root tree.
+    const std::uint8_t* treeBytesAt(std::uint32_t position) const;
+    // The first parent's position (checked as forEachParent checks it);
+    // nothing for a root commit.
+    std::optional<std::uint32_t> firstParentAt(std::uint32_t position) const;
     // Calls `visit(parentPosition)` for each parent in order, with the
     // checks and FormatErrors of entryAt; every parent position passed on is
     // below size().
@@ -99,6 +104,19 @@ inline std::int64_t CommitGraph::commitTimeAt(std::uint32_t position) const {
 
 inline std::uint32_t CommitGraph::generationAt(std::uint32_t position) const {
     return read32(cdat_ + std::size_t(position) * 36 + 28) >> 2;
+}
+
+inline const std::uint8_t* CommitGraph::treeBytesAt(std::uint32_t position) const {
+    return reinterpret_cast<const std::uint8_t*>(bytes_.data()) + cdat_ +
+           std::size_t(position) * 36;
+}
+
+inline std::optional<std::uint32_t> CommitGraph::firstParentAt(std::uint32_t position) const {
+    constexpr std::uint32_t kNoParent = 0x70000000;
+    const auto first = read32(cdat_ + std::size_t(position) * 36 + 20);
+    if (first == kNoParent)
+        return std::nullopt;
+    return checkedPosition(first);
 }
 
 template <class Visit>

@@ -122,7 +122,10 @@ void readCommitLinks(BytesView data, CommitLinks& out) {
         const auto value = space == BytesView::npos ? BytesView() : line.substr(space + 1);
         if (key == "tree") {
             previous = Key::tree;
-            plain = ObjectId::tryFromHex(value).has_value();
+            const auto tree = ObjectId::tryFromHex(value);
+            plain = tree.has_value();
+            if (tree)
+                out.tree = *tree;
             hasTree = true;
         } else if (key == "parent") {
             previous = Key::parent;
@@ -149,6 +152,7 @@ void readCommitLinks(BytesView data, CommitLinks& out) {
     }
     // Anything unusual, and every failure, is the full parser's to answer.
     auto commit = Commit::parse(data);
+    out.tree = commit.tree;
     out.parents = std::move(commit.parents);
     out.time = commit.committer.seconds;
 }

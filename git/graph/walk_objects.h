@@ -41,11 +41,12 @@ private:
 
 // What a walk needs of a commit.
 struct CommitLinks {
+    ObjectId tree;                  // the root tree
     std::vector<ObjectId> parents;  // in order
     std::int64_t time = 0;          // the committer's seconds (the author's without one)
 };
 
-// The parents and committer time Commit::parse(content) gives, read from
+// The tree, parents and committer time Commit::parse(content) gives, read from
 // the header lines alone; FormatError (the same one) exactly when
 // Commit::parse fails. Unusual headers (continuation lines on the tree,
 // parent, author or committer header) are handed to Commit::parse.

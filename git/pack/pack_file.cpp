@@ -170,7 +170,11 @@ std::shared_ptr<const RawObject> PackFile::decode(std::uint64_t offset) {
         if (isWhole(header.type)) {
             auto object = std::make_shared<RawObject>(
                 RawObject{inflateAt(header.dataStart, header.size), kindOf(header.type)});
-            cache_.put(current, object);
+            // A commit read for itself is rarely read again and is no delta
+            // base for the trees and blobs that follow it: history walks
+            // would fill the cache with them.
+            if (!chain.empty() || object->kind != ObjectKind::commit)
+                cache_.put(current, object);
             base = std::move(object);
             break;
         }

@@ -8,7 +8,9 @@
 #include "git/diff/edit_script.h"
 #include "git/diff/line_alignment.h"
 #include "git/diff/tree_diff.h"
+#include "git/graph/commit_graph.h"
 #include "git/graph/walk_objects.h"
+#include "git/objects/tree_entry_view.h"
 #include "git/refs/mailmap.h"
 #include "git/repository/history.h"
 #include "git/repository/repository.h"
@@ -25,8 +27,8 @@ struct FileVersion {
 
 // Finds the blamed path in the commits of one walk. The entry a path names
 // inside a tree depends on the tree's id alone, so answers are kept per
-// tree id and depth: between neighbouring commits most folders on the path
-// are unchanged and are not read again. Trees are read packs first.
+// folder id and depth: between neighbouring commits most folders on the
+// path are unchanged and are not read again. Trees are read packs first.
 class PathFinder {
 public:
     PathFinder(const Repository& repository, std::string_view path) : store_(repository.objects()) {
@@ -43,53 +45,75 @@ public:
 
     // The entry at the path in the tree `root`, as lookupInTree finds
     // it; nothing when the root cannot be read as a tree.
-    std::optional<TreeEntry> find(const ObjectId& root) { return findFrom(root, 0, true); }
+    std::optional<TreeEntry> find(const ObjectId& root) {
+        if (root != lastRoot_) {
+            lastEntry_ = findFrom(root, 0, true);
+            lastRoot_ = root;
+        }
+        return lastEntry_;
+    }
 
 private:
+    // Names that are not valid UTF-8 are compared as decoded, as
+    // lookupInTree compares them.
+    static bool sameName(BytesView name, std::string_view part) {
+        if (name == part)
+            return isValidUtf8(name);
+        const bool ascii =
+            std::all_of(name.begin(), name.end(), [](char c) { return (unsigned char)c < 0x80; });
+        return !ascii && !isValidUtf8(name) && decodeUtf8Lossy(name) == part;
+    }
+
     std::optional<TreeEntry> findFrom(const ObjectId& treeId, std::size_t depth, bool root) {
         auto& known = known_[depth];
-        if (const auto found = known.find(treeId); found != known.end())
-            return found->second;
+        if (!root) {
+            if (const auto found = known.find(treeId); found != known.end())
+                return found->second;
+        }
         const auto raw = readForWalk(store_, treeId);
         if (root && (!raw || raw->kind != ObjectKind::tree))
             return std::nullopt;  // not remembered: the root is read as it comes
         if (!raw)
             throw MissingObjectException(treeId);
         detail::checkKind(treeId, raw->kind, ObjectKind::tree, "Tree");
-        const auto tree = Tree::parse(raw->content);
-        std::optional<TreeEntry> result;
-        if (parts_.empty())
-            return result;
-        for (const auto& entry : tree.entries) {
-            const bool same = isValidUtf8(entry.name)
-                                  ? entry.name == parts_[depth]
-                                  : decodeUtf8Lossy(entry.name) == parts_[depth];
-            if (!same)
-                continue;
-            if (depth + 1 == parts_.size()) {
-                result = entry;
-            } else if (entry.mode == FileMode::tree) {
-                result = findFrom(entry.id, depth + 1, false);
-            }
-            break;
+        // Every entry is read (a malformed one fails as Tree::parse fails);
+        // the first of the name is the answer.
+        std::optional<TreeEntryView> named;
+        for (std::size_t pos = 0; pos < raw->content.size();) {
+            const auto entry = readTreeEntry(raw->content, pos);
+            if (!named && !parts_.empty() && sameName(entry.name, parts_[depth]))
+                named = entry;
         }
-        known_[depth].emplace(treeId, result);
+        std::optional<TreeEntry> result;
+        if (named) {
+            if (depth + 1 == parts_.size()) {
+                result = TreeEntry{named->mode, Bytes(named->name), named->id};
+            } else if (named->mode == FileMode::tree) {
+                result = findFrom(named->id, depth + 1, false);
+            }
+        }
+        // Commits rarely share a root tree (the last one is remembered by
+        // find); the folders below repeat.
+        if (!root)
+            known.emplace(treeId, result);
         return result;
     }
 
     const ObjectStore& store_;
     std::vector<std::string> parts_;
     std::vector<std::unordered_map<ObjectId, std::optional<TreeEntry>>> known_;
+    ObjectId lastRoot_;
+    std::optional<TreeEntry> lastEntry_;
 };
 
-// The file at the path in `commit`'s tree: a blob that is not a subtree or
+// The file at the path in a commit's root tree: a blob that is not a subtree or
 // a submodule, can be read, and does not look binary. A blob equal to
 // `same` (a version already known to qualify) is not read again: its lines
 // are left empty. `absent` tells whether nothing at all is at the path.
 std::optional<FileVersion> fileAt(const Repository& repository, PathFinder& finder,
-                                  const Commit& commit, const std::optional<ObjectId>& same,
+                                  const ObjectId& tree, const std::optional<ObjectId>& same,
                                   bool* absent = nullptr) {
-    const auto entry = finder.find(commit.tree);
+    const auto entry = finder.find(tree);
     if (absent)
         *absent = !entry;
     if (!entry || entry->mode == FileMode::tree || entry->mode == FileMode::gitlink)
@@ -102,12 +126,13 @@ std::optional<FileVersion> fileAt(const Repository& repository, PathFinder& find
     return FileVersion{entry->id, splitLines(raw->content)};
 }
 
-// The path the file at `path` in `commit` had in its first parent when the
-// commit renamed it there (the commit's tree diff pairs it), else nothing.
-std::optional<std::string> renamedFrom(Repository& repository, const Commit& commit,
-                                       const Commit& parent, const std::string& path) {
+// The path the file at `path` in a commit had in its first parent when the
+// commit renamed it there (the tree diff between their root trees pairs
+// it), else nothing.
+std::optional<std::string> renamedFrom(Repository& repository, const ObjectId& tree,
+                                       const ObjectId& parentTree, const std::string& path) {
     const auto changes =
-        diffTrees(repository.objects(), parent.tree, commit.tree, renameOptionsFor(repository));
+        diffTrees(repository.objects(), parentTree, tree, renameOptionsFor(repository));
     for (const auto& entry : changes.entries) {
         if (entry.kind == ChangeKind::renamed && *entry.newPath == path)
             return entry.oldPath;
@@ -115,12 +140,56 @@ std::optional<std::string> renamedFrom(Repository& repository, const Commit& com
     return std::nullopt;
 }
 
-std::optional<Commit> readCommit(const Repository& repository, const ObjectId& id) {
-    const auto raw = readForWalk(repository.objects(), id);
-    if (!raw || raw->kind != ObjectKind::commit)
-        return std::nullopt;
-    return Commit::parse(raw->content);
-}
+// What the walk needs of a commit.
+struct WalkCommit {
+    ObjectId id;
+    ObjectId tree;
+    std::optional<ObjectId> firstParent;
+};
+
+// The commits of the first-parent walk, from the commit-graph file where it
+// holds them (no commit object is inflated) and from the commit objects
+// otherwise. A shallow repository's commits are read from their objects, so
+// the walk ends where its history does.
+class FirstParentReader {
+public:
+    explicit FirstParentReader(const Repository& repository)
+        : store_(repository.objects()),
+          graph_(shallowCommits(repository).empty() ? repository.commitGraph() : nullptr) {}
+
+    // Nothing when the commit is missing or is not a commit; the parser's
+    // FormatError when it does not parse.
+    std::optional<WalkCommit> read(const ObjectId& id) {
+        if (graph_) {
+            // The parent's position is known from the graph's last answer.
+            const auto position =
+                nextPosition_ && ObjectId::fromRaw(graph_->idBytesAt(*nextPosition_)) == id
+                    ? nextPosition_
+                    : graph_->positionOf(id);
+            if (position) {
+                WalkCommit commit{id, ObjectId::fromRaw(graph_->treeBytesAt(*position)), {}};
+                nextPosition_ = graph_->firstParentAt(*position);
+                if (nextPosition_)
+                    commit.firstParent = ObjectId::fromRaw(graph_->idBytesAt(*nextPosition_));
+                return commit;
+            }
+        }
+        const auto raw = readForWalk(store_, id);
+        if (!raw || raw->kind != ObjectKind::commit)
+            return std::nullopt;
+        readCommitLinks(raw->content, links_);
+        WalkCommit commit{id, links_.tree, {}};
+        if (!links_.parents.empty())
+            commit.firstParent = links_.parents.front();
+        return commit;
+    }
+
+private:
+    const ObjectStore& store_;
+    const CommitGraph* graph_;
+    std::optional<std::uint32_t> nextPosition_;
+    CommitLinks links_;
+};
 
 std::string trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r\n\f\v");
@@ -145,10 +214,13 @@ std::optional<Blame> blame(Repository& repository, std::string_view path,
     const auto [blamedId, kind] = peelToId(repository, *named);
     if (kind != ObjectKind::commit)
         return std::nullopt;
-    auto currentCommit = repository.objects().readTyped<Commit>(blamedId);
+    FirstParentReader walk(repository);
+    auto currentCommit = walk.read(blamedId);
+    if (!currentCommit)
+        throw MissingObjectException(blamedId);
     std::string currentPath(path);
     auto finder = std::make_optional<PathFinder>(repository, currentPath);
-    auto current = fileAt(repository, *finder, currentCommit, std::nullopt);
+    auto current = fileAt(repository, *finder, currentCommit->tree, std::nullopt);
     if (!current)
         return std::nullopt;
     Blame result{std::string(path), blamedId, {}};
@@ -170,9 +242,8 @@ std::optional<Blame> blame(Repository& repository, std::string_view path,
     };
     std::vector<Attribution> attribution(lineCount);
     std::vector<std::string> paths{currentPath};
-    ObjectId currentId = blamedId;
     const auto attribute = [&](std::size_t line) {
-        attribution[line] = {currentId, pending[line], paths.size() - 1};
+        attribution[line] = {currentCommit->id, pending[line], paths.size() - 1};
         pending[line] = -1;
         --pendingCount;
     };
@@ -180,22 +251,22 @@ std::optional<Blame> blame(Repository& repository, std::string_view path,
     // Every step moves to the first parent until each line has been traced
     // to the commit that wrote it, as far back as that takes.
     while (pendingCount > 0) {
-        if (currentCommit.parents.empty())
+        if (!currentCommit->firstParent)
             break;
-        const auto parentId = currentCommit.parents.front();
-        auto parentCommit = readCommit(repository, parentId);
+        auto parentCommit = walk.read(*currentCommit->firstParent);
         if (!parentCommit)
             break;
         bool absent = false;
-        auto parent = fileAt(repository, *finder, *parentCommit, current->blob, &absent);
+        auto parent = fileAt(repository, *finder, parentCommit->tree, current->blob, &absent);
         if (absent) {
             // A file this commit renamed is followed under its old path.
-            const auto oldPath = renamedFrom(repository, currentCommit, *parentCommit, currentPath);
+            const auto oldPath =
+                renamedFrom(repository, currentCommit->tree, parentCommit->tree, currentPath);
             if (!oldPath)
                 break;
             currentPath = *oldPath;
             finder.emplace(repository, currentPath);
-            parent = fileAt(repository, *finder, *parentCommit, current->blob);
+            parent = fileAt(repository, *finder, parentCommit->tree, current->blob);
         }
         if (!parent)
             break;
@@ -216,8 +287,7 @@ std::optional<Blame> blame(Repository& repository, std::string_view path,
         }
         if (currentPath != paths.back())
             paths.push_back(currentPath);
-        currentId = parentId;
-        currentCommit = std::move(*parentCommit);
+        currentCommit = parentCommit;
         if (parent->blob != current->blob)
             current = std::move(parent);  // an unchanged file keeps the lines it has
     }

@@ -180,7 +180,14 @@ TEST(BlameLongHistory, AttributesEveryLineToTheCommitThatWroteIt) {
         stream += "\n";
     }
     git(dir.path(), {"fast-import", "--quiet"}, stream);
-    EXPECT_EQ(ourBlame(dir.path(), "main", path), gitBlame(dir.path(), "main", path));
+    const auto expected = gitBlame(dir.path(), "main", path);
+    EXPECT_EQ(ourBlame(dir.path(), "main", path), expected);
+    // The walk reads the newest commits from their objects and the rest
+    // from a commit-graph file that holds only main~100 and its ancestors.
+    git(dir.path(), {"commit-graph", "write", "--stdin-commits"},
+        git(dir.path(), {"rev-parse", "main~100"}));
+    ASSERT_TRUE(std::filesystem::exists(dir / ".git/objects/info/commit-graph"));
+    EXPECT_EQ(ourBlame(dir.path(), "main", path), expected);
 }
 
 // Versions more than the edit bound apart (11 of 24 blocks of 1 000 lines
