@@ -90,8 +90,8 @@ void rewriteConfigFile(const fs::path& requestedPath,
     const auto lock = gitFs.file(lockPath);
     try {
         lock.create();
-    } catch (const GitFsException&) {
-        if (lock.exists() || gitFs.link(lockPath).exists() || gitFs.directory(lockPath).exists())
+    } catch (const GitFsException& e) {
+        if (e.alreadyExists())
             throw StateError("could not lock " + path.string() + ": " + lockPath.string() +
                              " exists; another program may be changing it");
         throw;

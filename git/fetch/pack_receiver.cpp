@@ -29,8 +29,8 @@ PackReceiver::PackReceiver(Repository& repository, const FetchOptions& options)
             continue;
         try {
             file.create();
-        } catch (const GitFsException&) {
-            if (file.exists() && n < 1000)
+        } catch (const GitFsException& e) {
+            if (e.alreadyExists() && n < 1000)
                 continue;
             throw;
         }

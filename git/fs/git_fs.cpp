@@ -16,11 +16,13 @@ namespace {
 namespace stdfs = std::filesystem;
 
 [[noreturn]] void fail(int error, const stdfs::path& path) {
-    throw GitFsException(std::strerror(error), path.string());
+    throw GitFsException(std::strerror(error), path.string(), error);
 }
 
 [[noreturn]] void fail(const std::error_code& error, const stdfs::path& path) {
-    throw GitFsException(error.message(), path.string());
+    const bool fromSystem = error.category() == std::generic_category() ||
+                            error.category() == std::system_category();
+    throw GitFsException(error.message(), path.string(), fromSystem ? error.value() : 0);
 }
 
 GitFsTime toTime(const struct timespec& ts) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 #include "git/testing/temp_dir.h"
@@ -43,10 +45,33 @@ TEST(GitFs, FailuresCarryTheSystemMessageAndPath) {
         EXPECT_EQ(e.path(), path.string());
         EXPECT_EQ(std::string(e.what()),
                   "GitFsException: No such file or directory, path = " + path.string());
+        EXPECT_EQ(e.errorNumber(), ENOENT);
+        EXPECT_FALSE(e.alreadyExists());
     }
-    auto file = GitFs::instance().file(dir / "x");
-    file.create();
-    EXPECT_THROW(file.create(), GitFsException);  // exclusive
+}
+
+// Lock takers tell "someone holds it" from other failures by this answer
+// alone, so it must hold for whatever kind of thing is in the way.
+TEST(GitFs, ExclusiveCreationSaysWhenSomethingIsInTheWay) {
+    TempDir dir;
+    auto& fs = GitFs::instance();
+    fs.file(dir / "file").create();
+    fs.directory(dir / "folder").create();
+    ASSERT_EQ(::symlink("nowhere", (dir / "dangling").c_str()), 0);
+    for (const auto* name : {"file", "folder", "dangling"}) {
+        try {
+            fs.file(dir / name).create();
+            ADD_FAILURE() << name;
+        } catch (const GitFsException& e) {
+            EXPECT_TRUE(e.alreadyExists()) << name;
+        }
+    }
+    try {
+        fs.file(dir / "no-folder" / "x.lock").create();
+        ADD_FAILURE();
+    } catch (const GitFsException& e) {
+        EXPECT_FALSE(e.alreadyExists());
+    }
 }
 
 TEST(GitFs, HandleReadsAtPositionsAndMappingSeesTheFile) {

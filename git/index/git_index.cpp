@@ -256,8 +256,11 @@ void GitIndex::writeTo(const std::filesystem::path& path) const {
     const auto lock = GitFs::instance().file(lockPath);
     try {
         lock.create();
-    } catch (const GitFsException&) {
-        throw IndexLockedException(path.string());
+    } catch (const GitFsException& e) {
+        // Anything else (a missing folder, no permission) is what it is.
+        if (e.alreadyExists())
+            throw IndexLockedException(path.string());
+        throw;
     }
     try {
         lock.writeAsBytes(serialise());

@@ -1,8 +1,6 @@
 #include "git/refs/ref_store.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "git/base/errors.h"
 #include "git/base/text.h"
@@ -273,12 +271,10 @@ void RefStore::replaceThroughLock(const fs::path& file, std::string_view text,
         lock.create();
     } catch (const GitFsException& e) {
         // Only an existing lock means someone else holds it; any other
-        // failure is reported as what it is. The holder may have renamed
-        // its lock away since, so the creation's own answer counts too.
-        if (e.message() == std::strerror(EEXIST) || lock.exists() ||
-            gitFs.link(lock.path()).exists() || gitFs.directory(lock.path()).exists()) {
+        // failure is reported as what it is. The creation's own answer
+        // decides: the holder may have renamed its lock away since.
+        if (e.alreadyExists())
             throw RefLockedException(displayPath(file));
-        }
         throw;
     }
     LockGuard guard(lock.path());
@@ -355,8 +351,8 @@ bool RefStore::deleteRef(std::string_view name) {
         const auto lock = gitFs.file(lockPathOf(packedPath));
         try {
             lock.create();
-        } catch (const GitFsException&) {
-            if (lock.exists())
+        } catch (const GitFsException& e) {
+            if (e.alreadyExists())
                 throw RefLockedException(displayPath(packedPath));
             throw;
         }
