@@ -16,16 +16,7 @@ source "$(dirname "$0")/common.sh"
 files=20000
 commits=3000
 runs=10
-work=""
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --files) files="$2"; shift 2 ;;
-    --commits) commits="$2"; shift 2 ;;
-    --runs) runs="$2"; shift 2 ;;
-    --work) work="$2"; shift 2 ;;
-    *) echo "usage: $0 [--files N] [--commits N] [--runs N] [--work DIR]" >&2; exit 2 ;;
-  esac
-done
+parse_bench_args "$@"
 work="${work:-${TMPDIR:-/tmp}/veltrin-cat-file-bench-$files-$commits}"
 
 repo="$work/repo"
@@ -51,15 +42,6 @@ our_cmd="$veltrin -C $repo cat-file --batch-all-objects --batch"
 hyperfine --warmup 2 --runs "$runs" --output=pipe --export-json "$work/times.json" \
   -n git "$git_cmd" -n veltrin "$our_cmd" >&2
 
-peak() {  # peak resident memory in KiB, the largest of three runs
-  local best=0 kib
-  for _ in 1 2 3; do
-    kib=$(/usr/bin/time -v sh -c "$1 > /dev/null" 2>&1 >/dev/null |
-          awk -F': ' '/Maximum resident set size/ {print $2}')
-    [ "$kib" -gt "$best" ] && best=$kib
-  done
-  echo "$best"
-}
 git_kib=$(peak "$git_cmd")
 our_kib=$(peak "$our_cmd")
 

@@ -18,16 +18,7 @@ source "$(dirname "$0")/common.sh"
 files=20000
 commits=2000
 runs=5
-work=""
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --files) files="$2"; shift 2 ;;
-    --commits) commits="$2"; shift 2 ;;
-    --runs) runs="$2"; shift 2 ;;
-    --work) work="$2"; shift 2 ;;
-    *) echo "usage: $0 [--files N] [--commits N] [--runs N] [--work DIR]" >&2; exit 2 ;;
-  esac
-done
+parse_bench_args "$@"
 work="${work:-${TMPDIR:-/tmp}/veltrin-checkout-bench-$files-$commits}"
 
 repo="$work/repo"
@@ -39,17 +30,6 @@ fi
 far=$((commits > 1000 ? 1000 : commits - 1))
 git -C "$repo" branch -f near main
 git -C "$repo" branch -f far "main~$far"
-
-peak() {  # peak resident memory in KiB of `$2` after `$1`, the largest of three runs
-  local best=0 kib
-  for _ in 1 2 3; do
-    sh -c "$1" > /dev/null 2>&1
-    kib=$(/usr/bin/time -v sh -c "$2 > /dev/null" 2>&1 >/dev/null |
-          awk -F': ' '/Maximum resident set size/ {print $2}')
-    [ "$kib" -gt "$best" ] && best=$kib
-  done
-  echo "$best"
-}
 
 measure() {  # $1 = from, $2 = to
   local prepare="git -C $repo checkout -q -f --detach $1"

@@ -19,16 +19,7 @@ source "$(dirname "$0")/common.sh"
 files=20000
 commits=2000
 runs=5
-work=""
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --files) files="$2"; shift 2 ;;
-    --commits) commits="$2"; shift 2 ;;
-    --runs) runs="$2"; shift 2 ;;
-    --work) work="$2"; shift 2 ;;
-    *) echo "usage: $0 [--files N] [--commits N] [--runs N] [--work DIR]" >&2; exit 2 ;;
-  esac
-done
+parse_bench_args "$@"
 work="${work:-${TMPDIR:-/tmp}/veltrin-clone-bench-$files-$commits}"
 served="$work/served"
 if needs_fixture "$work"; then
@@ -39,29 +30,7 @@ if needs_fixture "$work"; then
   touch "$work/ready"
 fi
 
-# lighttpd running git http-backend on a free loopback port.
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-backend=$(git --exec-path)/git-http-backend
-mkdir -p "$work/http"
-cat > "$work/http/lighttpd.conf" <<CONF
-server.modules = ("mod_alias", "mod_setenv", "mod_cgi")
-server.document-root = "$work/http"
-server.bind = "127.0.0.1"
-server.port = $port
-server.errorlog = "$work/http/error.log"
-alias.url = ("/git/" => "$backend/")
-\$HTTP["url"] =~ "^/git/" {
-  cgi.assign = ("" => "")
-  setenv.add-environment = ("GIT_PROJECT_ROOT" => "$served", "GIT_HTTP_EXPORT_ALL" => "1")
-}
-CONF
-/usr/sbin/lighttpd -D -f "$work/http/lighttpd.conf" &
-server=$!
-trap 'kill $server 2>/dev/null' EXIT
-for _ in $(seq 50); do
-  curl -sf -o /dev/null "http://127.0.0.1:$port/git/source.git/info/refs?service=git-upload-pack" && break
-  sleep 0.1
-done
+serve_http "$work" "$served"
 
 check() {  # check: our clone equals git's, its work tree is clean and fsck passes
   if [ "$(git -C "$work/dest-git" for-each-ref)" != "$(git -C "$work/dest-ours" for-each-ref)" ]; then
@@ -73,32 +42,6 @@ check() {  # check: our clone equals git's, its work tree is clean and fsck pass
     exit 1
   fi
   git -C "$work/dest-ours" fsck --full --no-dangling > /dev/null
-}
-
-peak() {  # peak resident memory in KiB of "PREPARE; COMMAND", the largest of three runs
-  local best=0 kib
-  for _ in 1 2 3; do
-    sh -c "$1" > /dev/null 2>&1
-    kib=$(/usr/bin/time -v sh -c "$2 > /dev/null 2>&1" 2>&1 >/dev/null |
-          awk -F': ' '/Maximum resident set size/ {print $2}')
-    [ "$kib" -gt "$best" ] && best=$kib
-  done
-  echo "$best"
-}
-
-report() {  # report JSON GIT_KIB OUR_KIB
-  python3 - "$@" <<'PY'
-import json, sys
-results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-git, ours = results["git"]["median"], results["veltrin"]["median"]
-git_kib, our_kib = int(sys.argv[2]), int(sys.argv[3])
-print("  median wall time: git %.3f s, veltrin %.3f s, ratio %.2f (target <= 1.5)" % (git, ours, ours / git))
-cpu = lambda r: r["user"] + r["system"]
-print("  mean cpu time (user+sys): git %.3f s, veltrin %.3f s, ratio %.2f"
-      % (cpu(results["git"]), cpu(results["veltrin"]), cpu(results["veltrin"]) / cpu(results["git"])))
-print("  peak memory: git %.1f MiB, veltrin %.1f MiB, ratio %.2f (target <= 1.5)"
-      % (git_kib / 1024, our_kib / 1024, our_kib / git_kib))
-PY
 }
 
 objects=$(git -C "$served/source.git" count-objects -v | awk '/in-pack/ {print $2}')
@@ -119,6 +62,6 @@ for source in local http; do
   check
   hyperfine --warmup 1 --runs "$runs" --output=pipe --export-json "$work/$source.json" \
     --prepare "$prep_git" -n git "$git_cmd" --prepare "$prep_ours" -n veltrin "$our_cmd" >&2
-  report "$work/$source.json" "$(peak "$prep_git" "$git_cmd")" "$(peak "$prep_ours" "$our_cmd")"
+  report "$work/$source.json" "$(peak "$prep_git" "$git_cmd")" "$(peak "$prep_ours" "$our_cmd")" 1.5 1.5
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

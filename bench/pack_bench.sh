@@ -21,16 +21,7 @@ source "$(dirname "$0")/common.sh"
 files=5000
 commits=20000
 runs=5
-work=""
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --files) files="$2"; shift 2 ;;
-    --commits) commits="$2"; shift 2 ;;
-    --runs) runs="$2"; shift 2 ;;
-    --work) work="$2"; shift 2 ;;
-    *) echo "usage: $0 [--files N] [--commits N] [--runs N] [--work DIR]" >&2; exit 2 ;;
-  esac
-done
+parse_bench_args "$@"
 work="${work:-${TMPDIR:-/tmp}/veltrin-pack-bench-$files-$commits}"
 
 repo="$work/repo.git"
@@ -46,33 +37,6 @@ cp "$pack" "$work/git/bench.pack"
 cp "$pack" "$work/ours/bench.pack"
 echo "pack: $(stat -c %s "$pack") bytes, $(git -C "$repo" count-objects -v | awk '/in-pack/ {print $2}') objects"
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) processors"
-
-peak() {  # peak resident memory in KiB, the largest of three runs
-  local best=0 kib
-  for _ in 1 2 3; do
-    kib=$(/usr/bin/time -v sh -c "$1 > /dev/null" 2>&1 >/dev/null |
-          awk -F': ' '/Maximum resident set size/ {print $2}')
-    [ "$kib" -gt "$best" ] && best=$kib
-  done
-  echo "$best"
-}
-
-report() {  # report JSON GIT_KIB OUR_KIB WALL_TARGET MEMORY_TARGET
-  python3 - "$@" <<'PY'
-import json, sys
-results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-git, ours = results["git"]["median"], results["veltrin"]["median"]
-git_kib, our_kib = int(sys.argv[2]), int(sys.argv[3])
-print("  median wall time: git %.3f s, veltrin %.3f s, ratio %.2f (target <= %s)"
-      % (git, ours, ours / git, sys.argv[4]))
-cpu = lambda r: r["user"] + r["system"]
-print("  mean cpu time (user+sys): git %.3f s, veltrin %.3f s, ratio %.2f"
-      % (cpu(results["git"]), cpu(results["veltrin"]), cpu(results["veltrin"]) / cpu(results["git"])))
-print("  peak memory: git %.1f MiB, veltrin %.1f MiB, ratio %.2f%s"
-      % (git_kib / 1024, our_kib / 1024, our_kib / git_kib,
-         " (target <= %s)" % sys.argv[5] if sys.argv[5] != "-" else ""))
-PY
-}
 
 echo "index-pack"
 git index-pack -o "$work/git/bench.idx" "$work/git/bench.pack" > /dev/null

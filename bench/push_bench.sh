@@ -20,16 +20,7 @@ source "$(dirname "$0")/common.sh"
 files=2000
 commits=20000
 runs=5
-work=""
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --files) files="$2"; shift 2 ;;
-    --commits) commits="$2"; shift 2 ;;
-    --runs) runs="$2"; shift 2 ;;
-    --work) work="$2"; shift 2 ;;
-    *) echo "usage: $0 [--files N] [--commits N] [--runs N] [--work DIR]" >&2; exit 2 ;;
-  esac
-done
+parse_bench_args "$@"
 work="${work:-${TMPDIR:-/tmp}/veltrin-push-bench-$files-$commits}"
 served="$work/served"
 if needs_fixture "$work"; then
@@ -48,32 +39,7 @@ fi
 git -C "$work/base" config gc.auto 0
 git -C "$work/next" config gc.auto 0
 
-# lighttpd running git http-backend on a free loopback port, taking pushes.
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-backend=$(git --exec-path)/git-http-backend
-mkdir -p "$work/http"
-cat > "$work/http/lighttpd.conf" <<CONF
-server.modules = ("mod_alias", "mod_setenv", "mod_cgi")
-server.document-root = "$work/http"
-server.bind = "127.0.0.1"
-server.port = $port
-server.errorlog = "$work/http/error.log"
-server.max-request-size = 2097151
-alias.url = ("/git/" => "$backend/")
-\$HTTP["url"] =~ "^/git/" {
-  cgi.assign = ("" => "")
-  setenv.add-environment = ("GIT_PROJECT_ROOT" => "$served", "GIT_HTTP_EXPORT_ALL" => "1",
-    "GIT_CONFIG_COUNT" => "1", "GIT_CONFIG_KEY_0" => "http.receivepack", "GIT_CONFIG_VALUE_0" => "true")
-}
-CONF
-/usr/sbin/lighttpd -D -f "$work/http/lighttpd.conf" &
-server=$!
-trap 'kill $server 2>/dev/null' EXIT
-git init -q --bare "$served/probe.git"
-for _ in $(seq 50); do
-  curl -sf -o /dev/null "http://127.0.0.1:$port/git/probe.git/info/refs?service=git-receive-pack" && break
-  sleep 0.1
-done
+serve_http "$work" "$served" push
 url() { echo "http://127.0.0.1:$port/git/$1.git"; }
 for who in git ours; do
   for client in base next; do
@@ -89,32 +55,6 @@ check() {  # check CLIENT WHO: the server's main equals the client's, fsck is cl
   fi
   git -C "$served/dest-$2.git" fsck --full --no-dangling > /dev/null 2>&1 ||
     { echo "FAIL: git fsck after $2's push" >&2; exit 1; }
-}
-
-peak() {  # peak resident memory in KiB of "PREPARE; COMMAND", the largest of three runs
-  local best=0 kib
-  for _ in 1 2 3; do
-    sh -c "$1" > /dev/null 2>&1
-    kib=$(/usr/bin/time -v sh -c "$2 > /dev/null 2>&1" 2>&1 >/dev/null |
-          awk -F': ' '/Maximum resident set size/ {print $2}')
-    [ "$kib" -gt "$best" ] && best=$kib
-  done
-  echo "$best"
-}
-
-report() {  # report JSON GIT_KIB OUR_KIB
-  python3 - "$@" <<'PY'
-import json, sys
-results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-git, ours = results["git"]["median"], results["veltrin"]["median"]
-git_kib, our_kib = int(sys.argv[2]), int(sys.argv[3])
-print("  median wall time: git %.3f s, veltrin %.3f s, ratio %.2f (target <= 1.5)" % (git, ours, ours / git))
-cpu = lambda r: r["user"] + r["system"]
-print("  mean cpu time (user+sys): git %.3f s, veltrin %.3f s, ratio %.2f"
-      % (cpu(results["git"]), cpu(results["veltrin"]), cpu(results["veltrin"]) / cpu(results["git"])))
-print("  peak memory: git %.1f MiB, veltrin %.1f MiB, ratio %.2f (target <= 2)"
-      % (git_kib / 1024, our_kib / 1024, our_kib / git_kib))
-PY
 }
 
 objects=$(git -C "$work/base" count-objects -v | awk '/in-pack/ {print $2}')
@@ -133,7 +73,7 @@ run() {  # run SCENARIO CLIENT TEMPLATE: TEMPLATE is the server's starting state
   sh -c "$prep_ours && $our_cmd > /dev/null 2>&1" && check "$2" ours
   hyperfine --warmup 1 --runs "$runs" --output=pipe --export-json "$work/$1.json" \
     --prepare "$prep_git" -n git "$git_cmd" --prepare "$prep_ours" -n veltrin "$our_cmd" >&2
-  report "$work/$1.json" "$(peak "$prep_git" "$git_cmd")" "$(peak "$prep_ours" "$our_cmd")"
+  report "$work/$1.json" "$(peak "$prep_git" "$git_cmd")" "$(peak "$prep_ours" "$our_cmd")" 1.5 2
 }
 
 echo "push to an empty repository"

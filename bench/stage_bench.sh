@@ -16,15 +16,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 files=10000
 runs=10
-work=""
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --files) files="$2"; shift 2 ;;
-    --runs) runs="$2"; shift 2 ;;
-    --work) work="$2"; shift 2 ;;
-    *) echo "usage: $0 [--files N] [--runs N] [--work DIR]" >&2; exit 2 ;;
-  esac
-done
+parse_bench_args "$@"
 work="${work:-${TMPDIR:-/tmp}/veltrin-stage-bench-$files}"
 
 tree="$work/tree"

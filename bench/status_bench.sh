@@ -18,15 +18,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 files=100000
 runs=10
-work=""
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --files) files="$2"; shift 2 ;;
-    --runs) runs="$2"; shift 2 ;;
-    --work) work="$2"; shift 2 ;;
-    *) echo "usage: $0 [--files N] [--runs N] [--work DIR]" >&2; exit 2 ;;
-  esac
-done
+parse_bench_args "$@"
 work="${work:-${TMPDIR:-/tmp}/veltrin-status-bench-$files}"
 
 repo="$work/repo"
@@ -58,16 +50,6 @@ for d in range(20):
         with open(os.path.join(folder, "file-%02d.txt" % i), "w") as f:
             f.write("untracked %d %d\n" % (d, i))
 ' "$repo"
-}
-
-peak() {  # peak resident memory in KiB, the largest of three runs
-  local best=0 kib
-  for _ in 1 2 3; do
-    kib=$(/usr/bin/time -v sh -c "$1 > /dev/null" 2>&1 >/dev/null |
-          awk -F': ' '/Maximum resident set size/ {print $2}')
-    [ "$kib" -gt "$best" ] && best=$kib
-  done
-  echo "$best"
 }
 
 measure() {  # $1 = state name
