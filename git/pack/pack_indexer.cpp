@@ -15,134 +15,19 @@
 #include "git/objects/sha1.h"
 #include "git/pack/delta.h"
 #include "git/pack/pack_entry_codec.h"
+#include "git/pack/pack_file_readers.h"
 #include "git/pack/raw_inflater.h"
 #include "git/platform/compression.h"
 
 namespace veltrin {
 namespace {
 
-constexpr std::size_t kReadBuffer = 1 << 20;
 constexpr std::size_t kInflateScratch = 1 << 16;
 constexpr std::uint32_t kNone = 0xffffffffu;
 
 std::string str(std::uint64_t n) {
     return std::to_string(n);
 }
-
-// Reads a file by position, failing with "<path> ended early at <start>"
-// when it ends before the range does.
-class PositionalReader {
-public:
-    explicit PositionalReader(const std::filesystem::path& path)
-        : path_(path), handle_(GitFs::instance().file(path).open()) {}
-
-    void readAt(std::uint64_t offset, char* buffer, std::size_t count) {
-        handle_->setPosition(offset);
-        std::size_t filled = 0;
-        while (filled < count) {
-            const std::size_t got = handle_->readInto(buffer, filled, count);
-            if (got == 0)
-                throw FormatError(path_.string() + " ended early at " + str(offset), std::nullopt,
-                                  std::int64_t(offset));
-            filled += got;
-        }
-    }
-    // Reads as much of [offset, offset + count) as the file holds.
-    std::size_t readSome(std::uint64_t offset, char* buffer, std::size_t count) {
-        handle_->setPosition(offset);
-        std::size_t filled = 0;
-        while (filled < count) {
-            const std::size_t got = handle_->readInto(buffer, filled, count);
-            if (got == 0)
-                break;
-            filled += got;
-        }
-        return filled;
-    }
-    void close() { handle_->close(); }
-
-private:
-    std::filesystem::path path_;
-    std::unique_ptr<GitFsHandle> handle_;
-};
-
-// The sequential pass: a fixed buffer sliding over the file that hashes
-// every byte before the trailer as it is loaded and keeps the CRC-32 of the
-// bytes consumed since the current entry began.
-class SequentialReader {
-public:
-    SequentialReader(const std::filesystem::path& path, PositionalReader& file,
-                     std::uint64_t length)
-        : path_(path),
-          file_(file),
-          length_(length),
-          hashLimit_(length - 20),
-          buffer_(kReadBuffer, '\0') {}
-
-    std::uint64_t position() const { return bufferStart_ + at_; }
-    BytesView available() const { return BytesView(buffer_).substr(at_, filled_ - at_); }
-
-    // Makes at least `count` bytes available unless the file ends first;
-    // answers whether it did.
-    bool fill(std::size_t count) {
-        if (filled_ - at_ >= count)
-            return true;
-        std::memmove(buffer_.data(), buffer_.data() + at_, filled_ - at_);
-        bufferStart_ += at_;
-        filled_ -= at_;
-        at_ = 0;
-        while (filled_ < count && loadedEnd() < length_) {
-            const auto want =
-                std::min<std::uint64_t>(buffer_.size() - filled_, length_ - loadedEnd());
-            const std::size_t got =
-                file_.readSome(loadedEnd(), buffer_.data() + filled_, std::size_t(want));
-            if (got == 0)
-                break;
-            hash(BytesView(buffer_).substr(filled_, got), loadedEnd());
-            filled_ += got;
-        }
-        return filled_ - at_ >= count;
-    }
-
-    void beginEntry() { crc_ = 0; }
-    std::uint32_t entryCrc() const { return crc_; }
-    void consume(std::size_t count) {
-        crc_ = crc32(BytesView(buffer_).substr(at_, count), crc_);
-        at_ += count;
-    }
-
-    // Loads (and hashes) the rest of the file; answers the SHA-1 of every
-    // byte before the trailer.
-    ObjectId finishHash() {
-        while (loadedEnd() < length_) {
-            bufferStart_ = loadedEnd();
-            at_ = filled_ = 0;
-            if (!fill(1))
-                throw FormatError(path_.string() + " ended early at " + str(loadedEnd()));
-        }
-        return sha_.finish();
-    }
-
-private:
-    std::uint64_t loadedEnd() const { return bufferStart_ + filled_; }
-    void hash(BytesView bytes, std::uint64_t start) {
-        if (start >= hashLimit_)
-            return;
-        sha_.update(bytes.substr(
-            0, std::size_t(std::min<std::uint64_t>(bytes.size(), hashLimit_ - start))));
-    }
-
-    const std::filesystem::path& path_;
-    PositionalReader& file_;
-    std::uint64_t length_;
-    std::uint64_t hashLimit_;
-    Bytes buffer_;
-    std::uint64_t bufferStart_ = 0;
-    std::size_t at_ = 0;
-    std::size_t filled_ = 0;
-    Sha1 sha_;
-    std::uint32_t crc_ = 0;
-};
 
 // What the passes need of an entry besides its PackedObject, which the run
 // keeps in a vector of its own so that it becomes the result without a copy.
