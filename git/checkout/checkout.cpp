@@ -1,12 +1,12 @@
 #include "git/checkout/checkout.h"
 
 #include <algorithm>
-#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "git/base/errors.h"
 #include "git/checkout/flat_tree.h"
+#include "git/checkout/index_stat.h"
 #include "git/checkout/sparse_checkout.h"
 #include "git/checkout/work_tree_writer.h"
 #include "git/index/git_index.h"
@@ -80,10 +80,6 @@ private:
     std::unordered_set<std::string> tracked_;
     std::unordered_set<std::string> checkedFolders_;
 };
-
-std::size_t depthOf(const std::string& path) {
-    return std::size_t(std::count(path.begin(), path.end(), '/'));
-}
 
 }  // namespace
 
@@ -169,21 +165,13 @@ CheckoutResult checkoutTree(Repository& repository, const ObjectId& tree, bool f
     }
 
     CheckoutResult result;
-    std::set<std::string> emptied;
     for (const auto& path : toRemove) {
         if (writer.remove(path))
             ++result.removed;
         else
             writer.removeEmptyFolder(path);  // a gitlink's empty folder
-        for (auto slash = path.find('/'); slash != std::string::npos;
-             slash = path.find('/', slash + 1))
-            emptied.insert(path.substr(0, slash));
     }
-    std::vector<std::string> folders(emptied.begin(), emptied.end());
-    std::stable_sort(folders.begin(), folders.end(),
-                     [](const auto& a, const auto& b) { return depthOf(a) > depthOf(b); });
-    for (const auto& folder : folders)
-        writer.removeEmptyFolder(folder);
+    writer.removeEmptiedFolders(toRemove);
 
     // The top-level .gitattributes first: the other files are converted as
     // the new one says.
@@ -244,8 +232,7 @@ CheckoutResult checkoutTree(Repository& repository, const ObjectId& tree, bool f
     std::unordered_set<std::string_view> written;
     for (const auto* entry : toWrite)
         written.insert(entry->path);
-    std::vector<std::string_view> fresh;
-    std::vector<std::size_t> freshAt;
+    std::vector<std::size_t> fresh;
     for (std::size_t i = 0; i < rebuilt.entries.size(); ++i) {
         auto& row = rebuilt.entries[i];
         if (row.skipWorktree || row.mode == modeNumeric(FileMode::gitlink))
@@ -265,18 +252,9 @@ CheckoutResult checkoutTree(Repository& repository, const ObjectId& tree, bool f
             row.size = old.size;
             continue;
         }
-        fresh.push_back(row.path);
-        freshAt.push_back(i);
+        fresh.push_back(i);
     }
-    const auto stats = statAll(top, fresh);
-    for (std::size_t i = 0; i < fresh.size(); ++i) {
-        const auto& st = stats[i];
-        if (st.kind != PathKind::regular && st.kind != PathKind::link)
-            continue;
-        auto& row = rebuilt.entries[freshAt[i]];
-        row.ctimeSeconds = row.mtimeSeconds = std::uint32_t(st.mtimeSeconds);
-        row.size = std::uint32_t(st.size);
-    }
+    takeStatData(top, rebuilt.entries, fresh);
     rebuilt.writeTo(repository.gitDir() / "index");
     return result;
 }

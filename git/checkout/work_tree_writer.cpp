@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <set>
 
 namespace veltrin {
 
@@ -157,6 +159,23 @@ void WorkTreeWriter::removeEmptyFolder(std::string_view path) {
     if (::unlinkat(parent, leaf.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT &&
         errno != ENOTEMPTY && errno != EEXIST && errno != ENOTDIR)
         failWith(errno, top_ + "/" + std::string(path));
+}
+
+void WorkTreeWriter::removeEmptiedFolders(const std::vector<std::string>& removed) {
+    std::set<std::string> emptied;
+    for (const auto& path : removed) {
+        for (auto slash = path.find('/'); slash != std::string::npos;
+             slash = path.find('/', slash + 1))
+            emptied.insert(path.substr(0, slash));
+    }
+    const auto depthOf = [](const std::string& path) {
+        return std::count(path.begin(), path.end(), '/');
+    };
+    std::vector<std::string> folders(emptied.begin(), emptied.end());
+    std::stable_sort(folders.begin(), folders.end(),
+                     [&](const auto& a, const auto& b) { return depthOf(a) > depthOf(b); });
+    for (const auto& folder : folders)
+        removeEmptyFolder(folder);
 }
 
 void WorkTreeWriter::removeAll(std::string_view path) {

@@ -40,6 +40,9 @@ public:
     bool remove(std::string_view path);
     // Deletes the folder `path` when it is a real, empty folder.
     void removeEmptyFolder(std::string_view path);
+    // After `removed` paths went: deletes each of their folders that is now
+    // empty, the deepest first, so that a folder emptied of folders goes too.
+    void removeEmptiedFolders(const std::vector<std::string>& removed);
     // Deletes `path` and, for a real folder, everything in it (links are
     // removed, not followed).
     void removeAll(std::string_view path);

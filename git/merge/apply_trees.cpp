@@ -6,6 +6,7 @@
 
 #include "git/base/errors.h"
 #include "git/checkout/checkout_conflict_exception.h"
+#include "git/checkout/index_stat.h"
 #include "git/checkout/work_tree_writer.h"
 #include "git/index/git_index.h"
 #include "git/objects/git_object.h"
@@ -62,23 +63,10 @@ void checkLocalChanges(Repository& repository, WorkTreeWriter& writer,
                                         CheckoutConflictException::Reason::untrackedFiles, "merge");
 }
 
-std::size_t depthOf(const std::string& path) {
-    return std::size_t(std::count(path.begin(), path.end(), '/'));
-}
-
 void removeFiles(WorkTreeWriter& writer, const std::vector<std::string>& paths) {
-    std::set<std::string> emptied;
-    for (const auto& path : paths) {
+    for (const auto& path : paths)
         writer.remove(path);
-        for (auto slash = path.find('/'); slash != std::string::npos;
-             slash = path.find('/', slash + 1))
-            emptied.insert(path.substr(0, slash));
-    }
-    std::vector<std::string> folders(emptied.begin(), emptied.end());
-    std::stable_sort(folders.begin(), folders.end(),
-                     [](const auto& a, const auto& b) { return depthOf(a) > depthOf(b); });
-    for (const auto& folder : folders)
-        writer.removeEmptyFolder(folder);
+    writer.removeEmptiedFolders(paths);
 }
 
 void writeFiles(Repository& repository, WorkTreeWriter& writer, const Plan& plan) {
@@ -136,8 +124,7 @@ void writeIndex(Repository& repository, const PathMerge& merge,
     }
     GitIndex index;
     index.version = old ? old->version : 0;
-    std::vector<std::string_view> fresh;
-    std::vector<std::size_t> freshAt;
+    std::vector<std::size_t> fresh;
     for (const auto& [path, entry] : merge.merged) {
         const auto found = before.find(path);
         if (!written.count(path) && found != before.end() && found->second->id == entry.id &&
@@ -145,21 +132,11 @@ void writeIndex(Repository& repository, const PathMerge& merge,
             index.entries.push_back(*found->second);
             continue;
         }
-        if (written.count(path) && entry.mode != FileMode::gitlink) {
-            fresh.push_back(path);
-            freshAt.push_back(index.entries.size());
-        }
+        if (written.count(path) && entry.mode != FileMode::gitlink)
+            fresh.push_back(index.entries.size());
         index.entries.push_back(indexEntry(entry, MergeStage::ordinary));
     }
-    const auto stats = statAll(repository.workTree()->string(), fresh);
-    for (std::size_t i = 0; i < fresh.size(); ++i) {
-        const auto& st = stats[i];
-        if (st.kind != PathKind::regular && st.kind != PathKind::link)
-            continue;
-        auto& row = index.entries[freshAt[i]];
-        row.ctimeSeconds = row.mtimeSeconds = std::uint32_t(st.mtimeSeconds);
-        row.size = std::uint32_t(st.size);
-    }
+    takeStatData(repository.workTree()->string(), index.entries, fresh);
     for (const auto& [path, sides] : merge.conflicts) {
         if (sides.base)
             index.entries.push_back(indexEntry(*sides.base, MergeStage::base));
