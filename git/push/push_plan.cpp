@@ -1,5 +1,7 @@
 #include "git/push/push_plan.h"
 
+#include <algorithm>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -13,68 +15,140 @@ namespace {
 
 constexpr std::string_view kHeads = "refs/heads/";
 
-// Pushes the objects a commit, tree or tag refers to on `stack`, in the
-// order a depth-first walk takes them. `entry` hears each tree entry first
-// and answers whether the walk follows it.
-template <class Entry>
-void pushReferences(const RawObject& raw, std::vector<ObjectId>& stack, Entry&& entry) {
-    switch (raw.kind) {
-        case ObjectKind::commit: {
-            // The header alone: a commit's first line names its tree.
-            CommitLinks links;
-            readCommitLinks(raw.content, links);
-            stack.insert(stack.end(), links.parents.rbegin(), links.parents.rend());
-            const std::string_view content = raw.content;
-            const auto tree = content.starts_with("tree ")
-                                  ? ObjectId::tryFromHex(content.substr(5, ObjectId::kHexSize))
-                                  : std::nullopt;
-            stack.push_back(tree ? *tree : Commit::parse(raw.content).tree);
-            break;
-        }
-        case ObjectKind::tree: {
-            const auto tree = Tree::parse(raw.content);
-            for (auto it = tree.entries.rbegin(); it != tree.entries.rend(); ++it)
-                if (it->mode != FileMode::gitlink && entry(*it))
-                    stack.push_back(it->id);
-            break;
-        }
-        case ObjectKind::tag:
-            stack.push_back(Tag::parse(raw.content).target);
-            break;
-        default:
-            break;
-    }
-}
+// The commits of a push: those reachable from our tips and not from
+// theirs, newest first, and the boundary (their commits that are parents
+// of ours).
+struct CommitSides {
+    std::vector<ObjectId> ours;
+    std::vector<ObjectId> boundary;
+    std::vector<ObjectId> otherTips;  // our tips that are not commits (tags, trees, blobs)
+};
 
-// Every object reachable from `starts` that exists here. Blobs have no
-// references, so tree entries that are files are recorded without being
-// read (a missing one changes nothing: objectsToSend skips it anyway).
-std::unordered_set<ObjectId> reachable(const Repository& repository,
-                                       const std::vector<ObjectId>& starts,
-                                       const CancellationToken& cancellation) {
-    std::unordered_set<ObjectId> seen;
-    std::vector<ObjectId> stack(starts.rbegin(), starts.rend());
-    const auto& objects = repository.objects();
-    std::size_t read = 0;
-    while (!stack.empty()) {
-        const ObjectId id = stack.back();
-        stack.pop_back();
-        if (seen.contains(id))
+// Walks by committer time from both sides at once and stops once every
+// commit still queued is theirs, so an incremental push reads about as
+// many commits as it sends rather than the whole history. A clock skew can
+// only make a commit of theirs count as ours: sent again, never missing.
+CommitSides splitCommits(const ObjectStore& objects, const std::vector<ObjectId>& tips,
+                         const std::vector<ObjectId>& theirs,
+                         std::unordered_set<ObjectId>& theirObjects,
+                         const CancellationToken& cancellation) {
+    enum : std::uint8_t { kOurs = 1, kTheirs = 2 };
+    struct Queued {
+        std::int64_t time;
+        bool theirs;
+        ObjectId id;
+        // Newest first; at equal times theirs first, so that a commit both
+        // sides reach is known as theirs before it is taken as ours.
+        bool operator<(const Queued& other) const {
+            return time != other.time ? time < other.time : theirs < other.theirs;
+        }
+    };
+    std::unordered_map<ObjectId, std::uint8_t> flags;
+    std::unordered_map<ObjectId, std::vector<ObjectId>> parentsOfOurs;
+    std::vector<Queued> queue;
+    std::vector<ObjectId> taken;
+    CommitSides sides;
+    CommitLinks links;
+
+    const auto enqueue = [&](const ObjectId& id, std::uint8_t side) {
+        auto& flag = flags[id];
+        if ((flag & side) == side)
+            return;
+        flag |= side;
+        const auto raw = readForWalk(objects, id);
+        if (!raw || raw->kind != ObjectKind::commit)
+            return;
+        readCommitLinks(raw->content, links);
+        queue.push_back({links.time, (flag & kTheirs) != 0, id});
+        std::push_heap(queue.begin(), queue.end());
+    };
+    // Tags are peeled: their targets are walked, the tags themselves sent
+    // or known as theirs.
+    const auto start = [&](ObjectId id, std::uint8_t side) {
+        for (int depth = 0; depth < 64; ++depth) {
+            const auto info = objects.readInfo(id);
+            if (!info)
+                return;
+            if (info->kind == ObjectKind::commit)
+                return enqueue(id, side);
+            if (side == kTheirs)
+                theirObjects.insert(id);
+            if (info->kind != ObjectKind::tag) {
+                if (side == kOurs)
+                    sides.otherTips.push_back(id);
+                return;
+            }
+            if (side == kOurs)
+                sides.otherTips.push_back(id);
+            const auto raw = readForWalk(objects, id);
+            if (!raw)
+                return;
+            id = Tag::parse(raw->content).target;
+        }
+    };
+    for (const auto& id : theirs)
+        start(id, kTheirs);
+    for (const auto& id : tips)
+        start(id, kOurs);
+
+    std::unordered_set<ObjectId> done;
+    while (!queue.empty()) {
+        if (std::none_of(queue.begin(), queue.end(),
+                         [&](const Queued& q) { return (flags[q.id] & kTheirs) == 0; }))
+            break;
+        std::pop_heap(queue.begin(), queue.end());
+        const ObjectId id = queue.back().id;
+        queue.pop_back();
+        const auto flag = flags[id];
+        if (!done.insert(id).second)
             continue;
+        if (done.size() % 1024 == 0)
+            cancellation.throwIfCancelled();
         const auto raw = readForWalk(objects, id);
         if (!raw)
             continue;
-        seen.insert(id);
-        if (++read % 1024 == 0)
-            cancellation.throwIfCancelled();
-        pushReferences(*raw, stack, [&](const TreeEntry& entry) {
-            if (entry.mode == FileMode::tree)
-                return !seen.contains(entry.id);
-            seen.insert(entry.id);
-            return false;
-        });
+        readCommitLinks(raw->content, links);
+        const auto side = (flag & kTheirs) ? kTheirs : kOurs;
+        if (side == kOurs) {
+            taken.push_back(id);
+            parentsOfOurs[id] = links.parents;
+        }
+        const auto parents = links.parents;
+        for (const auto& parent : parents)
+            enqueue(parent, side);
     }
-    return seen;
+    std::unordered_set<ObjectId> boundary;
+    for (const auto& id : taken) {
+        if (flags[id] & kTheirs)
+            continue;  // reached from their side after all
+        sides.ours.push_back(id);
+        for (const auto& parent : parentsOfOurs[id])
+            if ((flags[parent] & kTheirs) && boundary.insert(parent).second)
+                sides.boundary.push_back(parent);
+    }
+    return sides;
+}
+
+// Adds the tree `root` and everything below it to `known`, reading trees
+// only (blobs are recorded from their entries).
+void addTree(const ObjectStore& objects, const ObjectId& root,
+             std::unordered_set<ObjectId>& known) {
+    std::vector<ObjectId> stack{root};
+    while (!stack.empty()) {
+        const ObjectId id = stack.back();
+        stack.pop_back();
+        if (!known.insert(id).second)
+            continue;
+        const auto raw = readForWalk(objects, id);
+        if (!raw || raw->kind != ObjectKind::tree)
+            continue;
+        for (const auto& entry : Tree::parse(raw->content).entries) {
+            if (entry.mode == FileMode::tree)
+                stack.push_back(entry.id);
+            else if (entry.mode != FileMode::gitlink)
+                known.insert(entry.id);
+        }
+    }
 }
 
 }  // namespace
@@ -144,33 +218,61 @@ std::vector<ObjectToSend> objectsToSend(const Repository& repository,
                                         const std::vector<ObjectId>& tips,
                                         const std::vector<ObjectId>& theirs,
                                         const CancellationToken& cancellation) {
-    const auto theirSide = reachable(repository, theirs, cancellation);
     const auto& objects = repository.objects();
-    std::unordered_set<ObjectId> seen;
-    std::unordered_map<ObjectId, std::uint32_t> names;
+    std::unordered_set<ObjectId> known;  // theirs, or already listed
+    auto sides = splitCommits(objects, tips, theirs, known, cancellation);
+    CommitLinks links;
+    for (const auto& id : sides.boundary) {
+        if (const auto raw = readForWalk(objects, id)) {
+            readCommitLinks(raw->content, links);
+            addTree(objects, links.tree, known);
+        }
+    }
+    for (const auto& id : sides.boundary)
+        known.insert(id);
+
     std::vector<ObjectToSend> out;
-    std::vector<ObjectId> stack(tips.rbegin(), tips.rend());
-    while (!stack.empty()) {
-        const ObjectId id = stack.back();
-        stack.pop_back();
-        if (theirSide.contains(id) || !seen.insert(id).second)
-            continue;
+    std::unordered_map<ObjectId, std::uint32_t> names;
+    const auto list = [&](const ObjectId& id) -> std::shared_ptr<const RawObject> {
+        if (!known.insert(id).second)
+            return nullptr;
         const auto info = objects.readInfo(id);
         if (!info)
-            continue;
+            return nullptr;
         const auto name = names.find(id);
         out.push_back({id, info->kind, info->size, name == names.end() ? 0 : name->second});
         if (out.size() % 1024 == 0)
             cancellation.throwIfCancelled();
-        if (info->kind == ObjectKind::blob)
-            continue;
-        const auto raw = readForWalk(objects, id);
-        if (!raw)
-            continue;
-        pushReferences(*raw, stack, [&](const TreeEntry& entry) {
-            names.try_emplace(entry.id, PackWriter::nameHash(entry.name));
-            return true;
-        });
+        return info->kind == ObjectKind::blob ? nullptr : readForWalk(objects, id);
+    };
+    // Trees depth first, each entry named by the first tree that lists it.
+    const auto listTree = [&](const ObjectId& root) {
+        std::vector<ObjectId> stack{root};
+        while (!stack.empty()) {
+            const ObjectId id = stack.back();
+            stack.pop_back();
+            const auto raw = list(id);
+            if (!raw || raw->kind != ObjectKind::tree)
+                continue;
+            const auto tree = Tree::parse(raw->content);
+            for (auto it = tree.entries.rbegin(); it != tree.entries.rend(); ++it) {
+                if (it->mode == FileMode::gitlink || known.contains(it->id))
+                    continue;
+                names.try_emplace(it->id, PackWriter::nameHash(it->name));
+                stack.push_back(it->id);
+            }
+        }
+    };
+    for (const auto& id : sides.otherTips) {
+        const auto raw = list(id);
+        if (raw && raw->kind == ObjectKind::tree)
+            listTree(id);
+    }
+    for (const auto& id : sides.ours) {
+        if (const auto raw = list(id)) {
+            readCommitLinks(raw->content, links);
+            listTree(links.tree);
+        }
     }
     return out;
 }

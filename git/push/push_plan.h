@@ -61,10 +61,15 @@ struct ObjectToSend {
     std::uint32_t nameHash = 0;
 };
 
-// The objects reachable from `tips` but not from those of `theirs` that
-// exist here (commits to trees and parents, trees to entries except
-// submodule links, tags to their targets), in depth-first walk order;
-// objects missing here are left out.
+// The objects to send so that the other side, holding `theirs` and all
+// they reach, holds `tips` and all they reach (commits to trees and
+// parents, trees to entries except submodule links, tags to their
+// targets); objects missing here are left out. Like git, it leaves out
+// what the trees of the boundary commits (their commits that are parents
+// of ours) hold, not everything their history ever held: an old file
+// brought back is sent again. Tags and other tips that are not commits
+// come first, then each commit newest first followed by its new trees and
+// files, depth first.
 std::vector<ObjectToSend> objectsToSend(const Repository& repository,
                                         const std::vector<ObjectId>& tips,
                                         const std::vector<ObjectId>& theirs,

@@ -98,11 +98,25 @@ TEST_F(PushPlanTest, ContainsFollowsParentsOnly) {
 
 TEST_F(PushPlanTest, ObjectsToSendAreThoseTheOtherSideCannotReach) {
     auto repository = *Repository::discover(dir.path());
-    const std::pair<std::string, std::vector<std::string>> cases[] = {
-        {"main", {}},       {"main", {"main~3"}}, {"main", {"side", "main~2"}},
-        {"main", {"main"}}, {"main", {kA.hex()}},  // unknown here: ignored
+    // extra: what may be sent although their history holds it, because
+    // no boundary commit's tree holds it: the file brought back, and the
+    // root tree `side` already had. `git rev-list --objects` lists both too.
+    struct Case {
+        std::string tip;
+        std::vector<std::string> theirs;
+        std::set<std::string> extra;
     };
-    for (const auto& [tip, theirs] : cases) {
+    const auto one = gitLine(dir.path(), {"rev-parse", "main~1:a.txt"});
+    const auto sideTree = gitLine(dir.path(), {"rev-parse", "side^{tree}"});
+    const Case cases[] = {
+        {"main", {}, {}},
+        {"main", {"main~3"}, {}},
+        {"main", {"side", "main~2"}, {one, sideTree}},
+        {"main", {"main"}, {}},
+        {"main", {kA.hex()}, {}},  // unknown here: ignored
+        {"side", {"main"}, {}},
+    };
+    for (const auto& [tip, theirs, extra] : cases) {
         std::set<std::string> expected = revListObjects(dir.path(), tip);
         std::vector<ObjectId> theirIds;
         for (const auto& revision : theirs) {
@@ -112,14 +126,15 @@ TEST_F(PushPlanTest, ObjectsToSendAreThoseTheOtherSideCannotReach) {
             }
             theirIds.push_back(id(revision));
             for (const auto& reached : revListObjects(dir.path(), revision))
-                expected.erase(reached);
+                if (!extra.contains(reached))
+                    expected.erase(reached);
         }
         const auto objects = objectsToSend(repository, {id(tip)}, theirIds);
         std::set<std::string> sent;
         for (const auto& object : objects)
             EXPECT_TRUE(sent.insert(object.id.hex()).second) << "sent twice: " << object.id.hex();
         EXPECT_EQ(sent, expected) << tip << " not " << theirs.size();
-        // Walk order starts at the tip; names come from the trees.
+        // The tip comes first; names come from the trees.
         if (!objects.empty()) {
             EXPECT_EQ(objects.front().id, id(tip));
             EXPECT_EQ(objects.front().nameHash, 0u);
