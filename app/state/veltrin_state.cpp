@@ -186,7 +186,11 @@ QCoro::Task<> VeltrinState::selectRepository(std::string repository) {
     const auto summary = tree_.summaryFor(repository);
     if (summary && summary->available) {
         const auto current = [this, generation] { return selection_.isCurrent(generation); };
-        const bool loaded = co_await staging_.load(repository, current);
+        bool loaded = co_await staging_.load(repository, current);
+        if (!current())
+            co_return;
+        if (loaded)
+            loaded = co_await transfers_.loadRemotes(repository, current);
         if (!current())
             co_return;
         if (loaded)
@@ -332,6 +336,8 @@ QCoro::Task<> VeltrinState::indexFollowUp(std::string repository) {
         co_await tree_.refreshSummary(repository);
     co_await tree_.reloadExpanded(repository);
     co_await selection_.reloadHistory(repository);
+    if (selection_.belongsTo(repository))
+        co_await transfers_.reloadRemotes(repository);
     notify();
 }
 
@@ -391,6 +397,158 @@ void VeltrinState::dismissLastCommit() {
 
 void VeltrinState::dismissError() {
     context_.error.reset();
+    notify();
+}
+
+// ---- Branches and remotes ----
+
+namespace {
+
+// Stores the summary a branch change answers, or shows its refusal; true
+// when it was made.
+QCoro::Task<bool> storeBranchChange(RepositoryTree& tree, StateContext& context,
+                                    std::string repository, QCoro::Task<RepositorySummary> change) {
+    auto summary = co_await guarded(std::move(change));
+    if (!summary.ok()) {
+        context.show(*summary.failure);
+        co_return false;
+    }
+    tree.storeSummary(repository, std::move(*summary.value));
+    context.error.reset();
+    co_return true;
+}
+
+}  // namespace
+
+QCoro::Task<bool> VeltrinState::deleteBranch(std::string repository, std::string branch) {
+    auto change = service_->deleteBranch(repository, branch);
+    const bool done = co_await storeBranchChange(tree_, context_, repository, std::move(change));
+    notify();
+    co_return done;
+}
+
+QCoro::Task<bool> VeltrinState::renameBranch(std::string repository, std::string from,
+                                             std::string to) {
+    auto change = service_->renameBranch(repository, from, to);
+    const bool done = co_await storeBranchChange(tree_, context_, repository, std::move(change));
+    notify();
+    co_return done;
+}
+
+QCoro::Task<> VeltrinState::addRemote(std::string repository, std::string name, std::string url) {
+    co_await transfers_.addRemote(std::move(repository), std::move(name), std::move(url));
+    notify();
+}
+
+QCoro::Task<> VeltrinState::removeRemote(std::string repository, std::string name) {
+    co_await transfers_.removeRemote(std::move(repository), std::move(name));
+    notify();
+}
+
+// ---- Transfers ----
+
+template <class Outcome>
+QCoro::Task<std::optional<Outcome>> VeltrinState::transfer(
+    TransferKind kind, QCoro::Task<std::optional<Outcome>> running,
+    std::function<QCoro::Task<>(const Outcome&)> followUp) {
+    std::optional<Outcome> outcome;
+    try {
+        outcome = co_await std::move(running);
+        if (outcome)
+            co_await followUp(*outcome);
+    } catch (...) {
+        transfers_.finish(kind);
+        notify();
+        throw;
+    }
+    transfers_.finish(kind);
+    notify();
+    co_return outcome;
+}
+
+QCoro::Task<std::optional<FetchOutcome>> VeltrinState::fetchRemote(std::string repository,
+                                                                   std::string remote) {
+    return fetchRemote(std::move(repository), std::move(remote), std::nullopt);
+}
+
+QCoro::Task<std::optional<FetchOutcome>> VeltrinState::fetchRemote(std::string repository,
+                                                                   std::string remote,
+                                                                   std::optional<SignIn> signIn) {
+    auto running = transfers_.fetch(repository, std::move(remote), std::move(signIn));
+    return transfer<FetchOutcome>(
+        TransferKind::fetch, std::move(running),
+        [this, repository](const FetchOutcome&) { return indexFollowUp(repository); });
+}
+
+QCoro::Task<std::optional<PullOutcome>> VeltrinState::pullRemote(std::string repository,
+                                                                 std::string remote) {
+    return pullRemote(std::move(repository), std::move(remote), std::nullopt);
+}
+
+QCoro::Task<std::optional<PullOutcome>> VeltrinState::pullRemote(std::string repository,
+                                                                 std::string remote,
+                                                                 std::optional<SignIn> signIn) {
+    auto running = transfers_.pull(repository, std::move(remote), std::move(signIn));
+    return transfer<PullOutcome>(TransferKind::pull, std::move(running),
+                                 [this, repository](const PullOutcome&) -> QCoro::Task<> {
+                                     co_await indexFollowUp(repository);
+                                     // Conflicts show in the staging area.
+                                     const auto belongs = [this, repository] {
+                                         return selection_.belongsTo(repository);
+                                     };
+                                     const auto error = context_.error;
+                                     if (belongs())
+                                         co_await staging_.load(repository, belongs);
+                                     context_.error = error;
+                                 });
+}
+
+QCoro::Task<std::optional<PushOutcome>> VeltrinState::pushRemote(std::string repository,
+                                                                 std::string remote, bool force) {
+    return pushRemote(std::move(repository), std::move(remote), force, std::nullopt);
+}
+
+QCoro::Task<std::optional<PushOutcome>> VeltrinState::pushRemote(std::string repository,
+                                                                 std::string remote, bool force,
+                                                                 std::optional<SignIn> signIn) {
+    auto running = transfers_.push(repository, std::move(remote), force, std::move(signIn));
+    return transfer<PushOutcome>(
+        TransferKind::push, std::move(running),
+        [this, repository](const PushOutcome&) { return indexFollowUp(repository); });
+}
+
+QCoro::Task<std::optional<CloneOutcome>> VeltrinState::cloneRepository(std::string url,
+                                                                       std::string destination) {
+    return cloneRepository(std::move(url), std::move(destination), std::nullopt);
+}
+
+QCoro::Task<std::optional<CloneOutcome>> VeltrinState::cloneRepository(
+    std::string url, std::string destination, std::optional<SignIn> signIn) {
+    auto running = transfers_.clone(std::move(url), std::move(destination), std::move(signIn));
+    return transfer<CloneOutcome>(
+        TransferKind::clone, std::move(running),
+        [this](const CloneOutcome& outcome) -> QCoro::Task<> {
+            if (outcome.path && !outcome.error && !outcome.needsCredentials)
+                co_await addRepository(*outcome.path);
+        });
+}
+
+void VeltrinState::cancelTransfer(TransferKind kind) {
+    transfers_.cancel(kind);
+}
+
+void VeltrinState::dismissLastFetch() {
+    transfers_.dismissLastFetch();
+    notify();
+}
+
+void VeltrinState::dismissLastPull() {
+    transfers_.dismissLastPull();
+    notify();
+}
+
+void VeltrinState::dismissLastPush() {
+    transfers_.dismissLastPush();
     notify();
 }
 

@@ -2,8 +2,9 @@
 // Its data lives in slices with one concern each: RepositoryTree (the saved
 // list, summaries, revisions, listings), SelectionDetail (the selection,
 // what was loaded for it, unsaved edits), StagingCommit (the staging area
-// and commits) and RepositorySettings (settings per repository, theme); the
-// one current error is shared. Every user action is an operation here: it
+// and commits), RemoteTransfers (remotes, fetch, pull, push and clone) and
+// RepositorySettings (settings per repository, theme); the one current
+// error is shared. Every user action is an operation here: it
 // sends requests through GitService, stores the replies in its slices and
 // emits changed(); views redraw on every changed() and never talk to the
 // worker themselves.
@@ -31,6 +32,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/state/remote_transfers.h"
 #include "app/state/repository_settings.h"
 #include "app/state/repository_store.h"
 #include "app/state/repository_tree.h"
@@ -80,6 +82,16 @@ public:
     const std::optional<FileSelected>& returnTo() const { return selection_.returnTo(); }
     const std::optional<SubmoduleData>& submodule() const { return selection_.submodule(); }
     const std::map<Key, std::vector<EntryData>>& children() const { return tree_.children(); }
+    // The remote list last loaded and the repository it belongs to.
+    const std::optional<std::vector<RemoteData>>& remotes() const { return transfers_.remotes(); }
+    const std::string& remotesRepository() const { return transfers_.remotesRepository(); }
+    const std::optional<FetchOutcome>& lastFetch() const { return transfers_.lastFetch(); }
+    const std::optional<PullOutcome>& lastPull() const { return transfers_.lastPull(); }
+    const std::optional<PushOutcome>& lastPush() const { return transfers_.lastPush(); }
+    // The fetch, pull, push or clone running, with its progress line.
+    const std::optional<RunningTransfer>& running(TransferKind kind) const {
+        return transfers_.running(kind);
+    }
 
     // ---- Queries ----
     // The tree's rows in order: each saved repository, then, when it is
@@ -155,6 +167,44 @@ public:
     QCoro::Task<std::optional<CommitData>> commitStaged(std::string repository,
                                                         std::string message);
 
+    // ---- Branches and remotes ----
+    // True when done; the summary answered is stored. A refusal is shown.
+    QCoro::Task<bool> deleteBranch(std::string repository, std::string branch);
+    QCoro::Task<bool> renameBranch(std::string repository, std::string from, std::string to);
+    QCoro::Task<> addRemote(std::string repository, std::string name, std::string url);
+    QCoro::Task<> removeRemote(std::string repository, std::string name);
+
+    // ---- Transfers ----
+    // Each answers its outcome, kept as the last one until dismissed, or
+    // none after a worker failure or a cancel. The outcome's error is shown
+    // unless it asks for credentials: then the caller asks the user and
+    // calls again with `signIn`. Overloads rather than default arguments
+    // (see selectCommit).
+    QCoro::Task<std::optional<FetchOutcome>> fetchRemote(std::string repository,
+                                                         std::string remote);
+    QCoro::Task<std::optional<FetchOutcome>> fetchRemote(std::string repository, std::string remote,
+                                                         std::optional<SignIn> signIn);
+    QCoro::Task<std::optional<PullOutcome>> pullRemote(std::string repository, std::string remote);
+    QCoro::Task<std::optional<PullOutcome>> pullRemote(std::string repository, std::string remote,
+                                                       std::optional<SignIn> signIn);
+    QCoro::Task<std::optional<PushOutcome>> pushRemote(std::string repository, std::string remote,
+                                                       bool force);
+    QCoro::Task<std::optional<PushOutcome>> pushRemote(std::string repository, std::string remote,
+                                                       bool force, std::optional<SignIn> signIn);
+    // A clone that succeeds is added to the tree. Credentials typed in and
+    // refused show the error (a clone has no card saying so).
+    QCoro::Task<std::optional<CloneOutcome>> cloneRepository(std::string url,
+                                                             std::string destination);
+    QCoro::Task<std::optional<CloneOutcome>> cloneRepository(std::string url,
+                                                             std::string destination,
+                                                             std::optional<SignIn> signIn);
+    // Asks the running transfer of this kind to stop: a fetch then writes
+    // no ref, a clone leaves no folder.
+    void cancelTransfer(TransferKind kind);
+    void dismissLastFetch();
+    void dismissLastPull();
+    void dismissLastPush();
+
     // ---- Settings and theme ----
     QCoro::Task<> loadSettings(std::string repository, std::vector<std::string> keys);
     // Writes the key (a value of none or "" removes it) to the file of
@@ -179,6 +229,12 @@ private:
     QCoro::Task<> indexFollowUp(std::string repository);
     QCoro::Task<> configurationFollowUp(std::string repository);
     QCoro::Task<> reselect();
+    // Waits for a transfer's outcome, runs `followUp` on it, and finishes
+    // the transfer (also when something unexpected goes on).
+    template <class Outcome>
+    QCoro::Task<std::optional<Outcome>> transfer(
+        TransferKind kind, QCoro::Task<std::optional<Outcome>> running,
+        std::function<QCoro::Task<>(const Outcome&)> followUp);
 
     std::unique_ptr<GitService> service_;
     RepositoryStore store_;
@@ -188,6 +244,7 @@ private:
     SelectionDetail selection_{context_};
     StagingCommit staging_{context_};
     RepositorySettings settings_{context_};
+    RemoteTransfers transfers_{context_};
 };
 
 }  // namespace veltrin

@@ -4,6 +4,7 @@
 #include "app/worker/request_handler.h"
 #include "git/remote/git_url.h"
 #include "git/remote/remote_store.h"
+#include "git/remote/ssh_target.h"
 #include "git/repository/branches.h"
 #include "git/repository/history.h"
 #include "transfer/clone.h"
@@ -81,7 +82,9 @@ std::vector<RemoteData> RemoteHandlers::remotesOf(const std::string& path) {
         data.name = remote.name;
         data.url = remote.url;
         data.isLocal = remote.isLocal();
-        data.canTransfer = data.isLocal || isHttp(remote.url);
+        data.canPush = data.isLocal || isHttp(remote.pushUrl) || SshTarget::parse(remote.pushUrl);
+        data.canTransfer = data.isLocal || isHttp(remote.url) || remote.url.starts_with("git://") ||
+                           SshTarget::parse(remote.url);
         const auto trackingRef =
             current ? remote.trackingRefFor("refs/heads/" + *current) : std::nullopt;
         const auto trackingId = trackingRef ? refs.resolve(*trackingRef) : std::nullopt;

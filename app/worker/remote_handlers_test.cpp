@@ -1,5 +1,7 @@
 // The branch and remote requests answered by the real worker through
 // GitService, on repositories made with git, fetching from a local path.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -76,7 +78,24 @@ TEST_F(RemoteHandlersTest, RemotesListedAddedFetchedAndRemoved) {
     remotes = await(service->addRemote(ours(), "far", "git@host:team/repo.git"));
     ASSERT_EQ(remotes.size(), 2u);
     EXPECT_EQ(remotes[0].name, "far");
-    EXPECT_FALSE(remotes[0].canTransfer);
+    EXPECT_TRUE(remotes[0].canTransfer);  // ssh fetches, pulls and pushes
+    EXPECT_TRUE(remotes[0].canPush);
+    struct Case {
+        const char* url;
+        bool canTransfer;
+        bool canPush;
+    };
+    for (const auto& c :
+         {Case{"ssh://host/repo.git", true, true}, Case{"git://host/repo.git", true, false},
+          Case{"https://host/repo.git", true, true}, Case{"ftp://host/repo.git", false, false}}) {
+        remotes = await(service->addRemote(ours(), "kind", c.url));
+        const auto kind = std::find_if(remotes.begin(), remotes.end(),
+                                       [](const RemoteData& r) { return r.name == "kind"; });
+        ASSERT_NE(kind, remotes.end());
+        EXPECT_EQ(kind->canTransfer, c.canTransfer) << c.url;
+        EXPECT_EQ(kind->canPush, c.canPush) << c.url;
+        remotes = await(service->removeRemote(ours(), "kind"));
+    }
     EXPECT_EQ(refusal(service->addRemote(ours(), "far", "/x")),
               "Bad state: a remote named far already exists");
 

@@ -16,9 +16,11 @@ struct RemoteData {
     std::string name;
     std::string url;
     bool isLocal = false;
-    // Local, or an http:// or https:// URL: what the window can fetch,
-    // pull and push over.
+    // Local, http(s), ssh (URL or scp-like address) or git://: what the
+    // window can fetch and pull over.
     bool canTransfer = false;
+    // The same without git://, which only fetches: what it can push over.
+    bool canPush = false;
     // The current branch's tracking ref through this remote, when it exists.
     std::optional<std::string> trackingRef;
     std::optional<std::int64_t> ahead;   // commits on the branch, not on trackingRef

@@ -4,6 +4,8 @@
 // wide and narrow, and writes one PNG per state to OUT_DIR.
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <QCoro/QCoroTask>
 
@@ -11,7 +13,9 @@
 #include <string>
 
 #include "app/state/veltrin_state.h"
+#include "app/ui/common/credentials_dialog.h"
 #include "app/ui/shell/veltrin_app.h"
+#include "app/ui/tree_pane/clone_dialog.h"
 #include "app/ui/vardel_view/contents_list.h"
 #include "app/ui/vardel_view/vardel_document_view.h"
 #include "tools/window-driver/window_driver.h"
@@ -33,10 +37,11 @@ public:
 
     int failures = 0;
 
-    void shoot(const QString& name) {
+    // Draws `what` (the window unless given: a dialog is a window of its own).
+    void shoot(const QString& name, QWidget* what = nullptr) {
         veltrin::tools::runFor(400ms);  // fades, scroll bars, busy indicators
         const QString file = out_.filePath(prefix_ + name + ".png");
-        if (!veltrin::tools::drawWindow(&window_).save(file)) {
+        if (!veltrin::tools::drawWindow(what ? what : &window_).save(file)) {
             std::fprintf(stderr, "could not write %s\n", qPrintable(file));
             ++failures;
         }
@@ -124,6 +129,33 @@ public:
         QCoro::waitFor(state_.selectSubmodule(repository_, "vendor/fonts"));
         expect(waitUntil([&] { return state_.submodule().has_value(); }), "submodule not cloned");
         shoot("13-submodule-not-cloned");
+
+        QCoro::waitFor(state_.selectRepository(repository_));
+        expect(veltrin::tools::chooseTab(&window_, "Branches"), "Branches tab");
+        shoot("14-branches");
+        expect(veltrin::tools::chooseTab(&window_, "Remotes"), "Remotes tab");
+        expect(waitUntil([&] { return state_.remotes().has_value(); }), "remotes");
+        // The remote holds a commit this branch lacks and lacks one it has:
+        // the fetch shows both counts, the push is refused and can be forced.
+        QCoro::waitFor(state_.fetchRemote(repository_, "origin"));
+        QCoro::waitFor(state_.pushRemote(repository_, "origin", false));
+        expect(state_.lastPush().has_value() && state_.lastFetch().has_value(), "outcome cards");
+        shoot("15-remotes");
+
+        {
+            veltrin::ui::CredentialsDialog dialog(false, "origin", "ada", false, &window_);
+            dialog.show();
+            shoot("16-credentials", &dialog);
+        }
+        {
+            veltrin::ui::CloneDialog dialog(
+                [](QWidget*, const QString&) { return std::optional<QString>("/home/ada/src"); },
+                &window_);
+            dialog.show();
+            dialog.urlField()->setText("https://example.com/team/parser.git");
+            dialog.chooseButton()->click();
+            shoot("17-clone", &dialog);
+        }
     }
 
 private:

@@ -7,7 +7,10 @@
 
 namespace veltrin::ui {
 
-BusyIndicator::BusyIndicator(QWidget* parent) : QWidget(parent) {
+BusyIndicator::BusyIndicator(QWidget* parent) : BusyIndicator(40, 4, parent) {}
+
+BusyIndicator::BusyIndicator(int diameter, int stroke, QWidget* parent)
+    : QWidget(parent), diameter_(diameter), stroke_(stroke) {
     setFixedSize(sizeHint());
     timer_.setInterval(16);
     connect(&timer_, &QTimer::timeout, this, [this] {
@@ -19,9 +22,10 @@ BusyIndicator::BusyIndicator(QWidget* parent) : QWidget(parent) {
 void BusyIndicator::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(themeOf(this).scheme.primary, 4, Qt::SolidLine, Qt::RoundCap);
+    QPen pen(themeOf(this).scheme.primary, stroke_, Qt::SolidLine, Qt::RoundCap);
     painter.setPen(pen);
-    const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
+    const qreal inset = stroke_ / 2.0 + (diameter_ >= 40 ? 2 : 0);
+    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     painter.drawArc(box, -angle_ * 16, 270 * 16);
 }
 

@@ -11,7 +11,9 @@ class BusyIndicator : public QWidget {
     Q_OBJECT
 public:
     explicit BusyIndicator(QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {40, 40}; }
+    // A ring `diameter` units across drawn with a pen `stroke` wide.
+    BusyIndicator(int diameter, int stroke, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {diameter_, diameter_}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -19,6 +21,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    int diameter_ = 40;
+    int stroke_ = 4;
     QTimer timer_;
     int angle_ = 0;
 };

@@ -18,9 +18,11 @@
 #include "app/ui/common/text_color.h"
 #include "app/ui/common/text_labels.h"
 #include "app/ui/common/veltrin_theme.h"
+#include "app/ui/detail_pane/branches_page.h"
 #include "app/ui/detail_pane/commit_box.h"
 #include "app/ui/detail_pane/hint_label.h"
 #include "app/ui/detail_pane/history_page.h"
+#include "app/ui/detail_pane/remotes_page.h"
 #include "app/ui/detail_pane/repository_facts.h"
 #include "app/ui/detail_pane/revision_button.h"
 #include "app/ui/detail_pane/staging_lists.h"
@@ -31,11 +33,24 @@ namespace veltrin::ui {
 namespace {
 
 enum Form { noSummary, unavailable, available };
-enum Tab { historyTab, stagedTab };
+enum Tab { historyTab, stagedTab, branchesTab, remotesTab };
 
 QString stagedTabText(const std::optional<StagingArea>& area) {
     const auto count = area ? area->staged().size() : 0;
     return count > 0 ? "Staged (" + QString::number(count) + ")" : QString("Staged");
+}
+
+QString countedTabText(const QString& title, std::size_t count) {
+    return title + " (" + QString::number(count) + ")";
+}
+
+// `page` scrolling, without a frame.
+QScrollArea* scrolling(QWidget* page) {
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(page);
+    return scroll;
 }
 
 }  // namespace
@@ -144,6 +159,10 @@ QWidget* RepositoryOverview::makeAvailable() {
     commitBox_ = new CommitBox(state_, repository_, staged);
     stagedLayout->addWidget(commitBox_);
     tabs_->addTab(staged, "Staged");
+    branches_ = new BranchesPage(state_, repository_);
+    tabs_->addTab(scrolling(branches_), countedTabText("Branches", 0));
+    remotes_ = new RemotesPage(state_, repository_);
+    tabs_->addTab(scrolling(remotes_), countedTabText("Remotes", 0));
     layout->addWidget(tabs_, 1);
     return form;
 }
@@ -191,8 +210,17 @@ void RepositoryOverview::update_() {
     const auto stagedText = stagedTabText(state_.staging());
     if (tabs_->tabText(stagedTab) != stagedText)
         tabs_->setTabText(stagedTab, stagedText);
+    const auto setTabText = [this](int tab, const QString& text) {
+        if (tabs_->tabText(tab) != text)
+            tabs_->setTabText(tab, text);
+    };
+    setTabText(branchesTab, countedTabText("Branches", summary->branches.size()));
+    const bool remotesLoaded = state_.remotes() && state_.remotesRepository() == repository_;
+    setTabText(remotesTab, countedTabText("Remotes", remotesLoaded ? state_.remotes()->size() : 0));
     history_->update_();
     staging_->update_();
+    branches_->update_();
+    remotes_->update_();
     commitBox_->update_();
     forms_->setCurrentIndex(available);
 }

@@ -2,7 +2,8 @@
 // repository. Without a summary, the "Select a repository or a file" text;
 // for a folder that cannot be shown, why (and, when it can be, a button
 // creating a repository there); otherwise the header with the revision and
-// refresh buttons, the facts, and the History and Staged tabs.
+// refresh buttons, the facts, and the History, Staged, Branches and
+// Remotes tabs.
 #pragma once
 
 #include <QWidget>
@@ -21,9 +22,11 @@ class VeltrinState;
 
 namespace veltrin::ui {
 
+class BranchesPage;
 class CommitBox;
 class Header;
 class HistoryPage;
+class RemotesPage;
 class RepositoryFacts;
 class RevisionButton;
 class StagingLists;
@@ -39,6 +42,8 @@ public:
 
     QTabWidget* tabs() const { return tabs_; }
     CommitBox* commitBox() const { return commitBox_; }
+    BranchesPage* branchesPage() const { return branches_; }
+    RemotesPage* remotesPage() const { return remotes_; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -69,6 +74,8 @@ private:
     HistoryPage* history_ = nullptr;
     StagingLists* staging_ = nullptr;
     CommitBox* commitBox_ = nullptr;
+    BranchesPage* branches_ = nullptr;
+    RemotesPage* remotes_ = nullptr;
 };
 
 }  // namespace veltrin::ui

@@ -64,7 +64,7 @@ TEST(FactTexts, WordsHeadAndCounts) {
     }
 }
 
-TEST_F(RepositoryOverviewTest, ShowsHeaderFactsAndTwoTabs) {
+TEST_F(RepositoryOverviewTest, ShowsHeaderFactsAndFourTabs) {
     const auto path = repo("r");
     writeFile(dir / "r" / "a.txt", "changed\n");
     writeFile(dir / "r" / "new.txt", "new\n");
@@ -73,9 +73,11 @@ TEST_F(RepositoryOverviewTest, ShowsHeaderFactsAndTwoTabs) {
     EXPECT_TRUE(shows(QString::fromStdString(path)));
     for (const auto* chip : {"main", "1 changed", "1 untracked", "1 branch", "0 tags"})
         EXPECT_TRUE(shows(chip)) << chip;
-    ASSERT_EQ(tabs()->count(), 2);
+    ASSERT_EQ(tabs()->count(), 4);
     EXPECT_EQ(tabs()->tabText(0), "History");
     EXPECT_EQ(tabs()->tabText(1), "Staged");
+    EXPECT_EQ(tabs()->tabText(2), "Branches (1)");
+    EXPECT_EQ(tabs()->tabText(3), "Remotes (0)");
     EXPECT_EQ(tabs()->currentIndex(), 0);
     EXPECT_NE(buttonNamed(pane.get(), "Re-read from disk"), nullptr);
     EXPECT_NE(buttonNamed(pane.get(), "Look at another revision"), nullptr);

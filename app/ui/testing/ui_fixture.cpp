@@ -103,4 +103,12 @@ std::vector<QString> visibleTexts(QWidget* root) {
     return out;
 }
 
+QLabel* labelAnywhere(const QString& text) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible())
+            if (QLabel* label = labelContaining(widget, text))
+                return label;
+    return nullptr;
+}
+
 }  // namespace veltrin::testing

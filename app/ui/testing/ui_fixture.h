@@ -6,11 +6,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -19,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/testing/event_loop.h"
 #include "app/state/veltrin_state.h"
+#include "app/testing/event_loop.h"
 #include "git/testing/temp_dir.h"
 
 namespace veltrin::testing {
@@ -76,5 +78,24 @@ QAbstractButton* buttonNamed(QWidget* root, const QString& text);
 QLabel* labelContaining(QWidget* root, const QString& text);
 // The texts of all visible labels under `root`, in widget order.
 std::vector<QString> visibleTexts(QWidget* root);
+// A visible label containing `text` in any open window, or null.
+QLabel* labelAnywhere(const QString& text);
+
+// The visible dialog of type D titled `title`, once it shows; null after
+// `timeoutMs`.
+template <class D = QDialog>
+D* waitForDialog(const QString& title, int timeoutMs = 10000) {
+    D* found = nullptr;
+    runUntil(
+        [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<D*>(widget);
+                    dialog && dialog->isVisible() && dialog->windowTitle() == title)
+                    found = dialog;
+            return found != nullptr;
+        },
+        std::chrono::milliseconds(timeoutMs));
+    return found;
+}
 
 }  // namespace veltrin::testing

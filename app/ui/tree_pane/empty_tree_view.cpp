@@ -34,8 +34,12 @@ EmptyTreeView::EmptyTreeView(QWidget* parent) : QWidget(parent) {
     add_ = new QPushButton(QStringLiteral("Add a repository"), this);
     add_->setObjectName(QStringLiteral("filledButton"));
     column->addWidget(add_, 0, Qt::AlignHCenter);
+    clone_ = new QPushButton(QStringLiteral("Clone from a URL"), this);
+    clone_->setFlat(true);
+    column->addWidget(clone_, 0, Qt::AlignHCenter);
     column->addStretch(1);
     connect(add_, &QPushButton::clicked, this, &EmptyTreeView::addRequested);
+    connect(clone_, &QPushButton::clicked, this, &EmptyTreeView::cloneRequested);
     applyTheme();
 }
 
@@ -47,6 +51,7 @@ void EmptyTreeView::applyTheme() {
     icon_->setPixmap(
         materialIcon(QStringLiteral("folder_open"), scheme.onSurfaceVariant).pixmap(40, 40));
     add_->setIcon(materialIcon(QStringLiteral("add"), scheme.onPrimary));
+    clone_->setIcon(materialIcon(QStringLiteral("cloud_download"), scheme.primary));
     add_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
                                        "border-radius: 18px; padding: 8px 20px; }")
                             .arg(scheme.primary.name(), scheme.onPrimary.name()));

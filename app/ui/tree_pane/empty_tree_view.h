@@ -1,6 +1,7 @@
 // EmptyTreeView: what the tree pane shows when it has no rows: a large
-// open-folder icon, "No repositories yet", a short explanation and an "Add a
-// repository" button (the add-a-folder flow, reported by addRequested).
+// open-folder icon, "No repositories yet", a short explanation, an "Add a
+// repository" button (the add-a-folder flow, reported by addRequested) and
+// a "Clone from a URL" button (cloneRequested).
 #pragma once
 
 #include <QWidget>
@@ -17,6 +18,7 @@ public:
 
 signals:
     void addRequested();
+    void cloneRequested();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -27,6 +29,7 @@ private:
     QLabel* icon_;
     QLabel* text_;
     QPushButton* add_;
+    QPushButton* clone_;
     bool theming_ = false;
 };
 

@@ -3,8 +3,8 @@
 #include <QActionGroup>
 #include <QMenu>
 
+#include "app/ui/common/button_menu.h"
 #include "app/ui/common/icons.h"
-#include "app/ui/tree_pane/button_menu.h"
 
 namespace veltrin::ui {
 

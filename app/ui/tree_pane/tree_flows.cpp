@@ -1,13 +1,16 @@
 #include "app/ui/tree_pane/tree_flows.h"
 
-#include <QCoro/QCoroSignal>
 #include <QFileDialog>
 #include <QPointer>
 
+#include "app/ui/common/credentials_dialog.h"
+#include "app/ui/common/dialog_answer.h"
+#include "app/ui/common/message_dialog.h"
+#include "app/ui/common/name_dialog.h"
 #include "app/ui/common/snack_bar.h"
+#include "app/ui/tree_pane/clone_dialog.h"
 #include "app/ui/tree_pane/ignore_dialog.h"
-#include "app/ui/tree_pane/message_dialog.h"
-#include "app/ui/tree_pane/name_dialog.h"
+#include "app/worker/folder_name.h"
 
 namespace veltrin::ui {
 
@@ -15,15 +18,6 @@ namespace {
 
 QString qs(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-// Opens `dialog` and answers how it was closed (QDialog::Accepted or
-// Rejected). Never resumes when the dialog is destroyed while open.
-template <class Dialog>
-QCoro::Task<int> ask(Dialog* dialog) {
-    dialog->open();
-    const int result = co_await qCoro(static_cast<QDialog*>(dialog), &QDialog::finished);
-    co_return result;
 }
 
 }  // namespace
@@ -61,7 +55,7 @@ QCoro::Task<> addRepository(QWidget* context, VeltrinState& state, FolderChooser
                                   "committed and nothing existing is touched \u2014 it is what "
                                   "git init does."),
             QStringLiteral("Cancel"), QStringLiteral("Create repository"), context);
-        const int result = co_await ask(dialog.data());
+        const int result = co_await answerOf(dialog.data());
         if (dialog)
             dialog->deleteLater();
         if (!guard || result != QDialog::Accepted)
@@ -74,9 +68,49 @@ QCoro::Task<> addRepository(QWidget* context, VeltrinState& state, FolderChooser
         text += QStringLiteral("\n\n") + qs(*summary.detail);
     QPointer<MessageDialog> dialog = new MessageDialog(QStringLiteral("Cannot open ") + name, text,
                                                        QStringLiteral("Close"), QString(), context);
-    co_await ask(dialog.data());
+    co_await answerOf(dialog.data());
     if (dialog)
         dialog->deleteLater();
+}
+
+QCoro::Task<> cloneRepository(QWidget* context, VeltrinState& state, FolderChooser chooser) {
+    QPointer<QWidget> guard(context);
+    // On the desktop the application may always read the user's files.
+    QPointer<CloneDialog> dialog = new CloneDialog(std::move(chooser), context);
+    const int result = co_await answerOf(dialog.data());
+    if (!guard || !dialog)
+        co_return;
+    const QString url = dialog->url();
+    const auto destination = dialog->destination();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted || url.isEmpty() || !destination)
+        co_return;
+    auto outcome = co_await state.cloneRepository(url.toStdString(), destination->toStdString());
+    if (!guard || !outcome)
+        co_return;
+    if (outcome->needsCredentials) {
+        const auto answer = co_await askForCredentials(
+            context, outcome->canSaveCredentials, url,
+            QString::fromStdString(outcome->suggestedUsername.value_or("")),
+            outcome->credentialsRefused);
+        if (!guard || !answer)
+            co_return;
+        SignIn signIn{answer->username.toStdString(), answer->password.toStdString(),
+                      answer->remember};
+        outcome = co_await state.cloneRepository(url.toStdString(), destination->toStdString(),
+                                                 std::move(signIn));
+        if (!guard || !outcome)
+            co_return;
+    }
+    if (!outcome->path || outcome->error || outcome->needsCredentials)
+        co_return;
+    const QString name = qs(lastPathComponent(*outcome->path));
+    QString text = QStringLiteral("Cloned ") + name;
+    if (outcome->empty)
+        text += QStringLiteral(" — the remote is empty, so there is nothing in it yet");
+    else if (outcome->branchName)
+        text += QStringLiteral(" on ") + qs(*outcome->branchName);
+    showSnackBar(context, text);
 }
 
 QCoro::Task<> renameRepository(QWidget* context, VeltrinState& state, std::string repository,
@@ -84,9 +118,9 @@ QCoro::Task<> renameRepository(QWidget* context, VeltrinState& state, std::strin
     QPointer<QWidget> guard(context);
     QPointer<NameDialog> dialog = new NameDialog(
         {QStringLiteral("Rename"), QStringLiteral("The name in the tree; nothing on disk changes"),
-         QString(), currentName, QStringLiteral("Rename")},
+         QString(), currentName, QStringLiteral("Rename"), QStringLiteral("Name")},
         context);
-    const int result = co_await ask(dialog.data());
+    const int result = co_await answerOf(dialog.data());
     if (!guard || !dialog)
         co_return;
     const QString name = dialog->text();
@@ -110,7 +144,7 @@ QCoro::Task<> createEntry(QWidget* context, VeltrinState& state, std::string rep
     texts.placeholder = file ? QStringLiteral("notes.md") : QStringLiteral("lib/src");
     texts.accept = QStringLiteral("Create");
     QPointer<NameDialog> dialog = new NameDialog(texts, context);
-    const int result = co_await ask(dialog.data());
+    const int result = co_await answerOf(dialog.data());
     if (!guard || !dialog)
         co_return;
     const QString name = dialog->text().trimmed();
@@ -132,7 +166,7 @@ QCoro::Task<> ignoreEntry(QWidget* context, VeltrinState& state, std::string rep
     bool untrack = false;
     if (tracked > 0) {
         QPointer<IgnoreDialog> dialog = new IgnoreDialog(path, tracked, context);
-        const int result = co_await ask(dialog.data());
+        const int result = co_await answerOf(dialog.data());
         if (!guard || !dialog)
             co_return;
         untrack = dialog->untrack();

@@ -28,6 +28,11 @@ FolderChooser platformFolderChooser();
 // otherwise say why it cannot be opened.
 QCoro::Task<> addRepository(QWidget* context, VeltrinState& state, FolderChooser chooser);
 
+// Clone from a URL: the clone dialog (its folder chooser `chooser`), the
+// clone, one credentials retry when the server wants a sign-in, and a
+// snack bar naming what was cloned. A failure shows in the error banner.
+QCoro::Task<> cloneRepository(QWidget* context, VeltrinState& state, FolderChooser chooser);
+
 // The "Rename" dialog for a repository, then renameRepository with its
 // answer.
 QCoro::Task<> renameRepository(QWidget* context, VeltrinState& state, std::string repository,

@@ -11,12 +11,13 @@
 
 #include <deque>
 
+#include "app/ui/common/button_menu.h"
 #include "app/ui/common/divider.h"
 #include "app/ui/common/icons.h"
 #include "app/ui/common/text_color.h"
 #include "app/ui/common/text_labels.h"
 #include "app/ui/common/veltrin_theme.h"
-#include "app/ui/tree_pane/button_menu.h"
+#include "app/ui/tree_pane/clone_banner.h"
 #include "app/ui/tree_pane/empty_tree_view.h"
 #include "app/ui/tree_pane/error_banner.h"
 #include "app/ui/tree_pane/tree_row_delegate.h"
@@ -71,9 +72,18 @@ TreePane::TreePane(VeltrinState& state, QWidget* parent)
         addMenu_->hide();
         startAddFolder();
     });
+    QAction* clone = addMenu_->addAction(materialIcon(QStringLiteral("cloud_download")),
+                                         QStringLiteral("Clone from a URL"));
+    connect(clone, &QAction::triggered, this, [this] {
+        addMenu_->hide();
+        startClone();
+    });
     attachMenu(add_, addMenu_);
 
-    column->addWidget(new Divider(Qt::Horizontal, this));
+    cloneBanner_ = new CloneBanner(state_, this);
+    column->addWidget(cloneBanner_);
+    divider_ = new Divider(Qt::Horizontal, this);
+    column->addWidget(divider_);
 
     body_ = new QStackedWidget(this);
     view_ = new TreeRowView(body_);
@@ -94,6 +104,7 @@ TreePane::TreePane(VeltrinState& state, QWidget* parent)
     connect(view_, &TreeRowView::tapped, this, &TreePane::tap);
     connect(view_, &TreeRowView::menuRequested, this, &TreePane::openMenu);
     connect(empty_, &EmptyTreeView::addRequested, this, &TreePane::startAddFolder);
+    connect(empty_, &EmptyTreeView::cloneRequested, this, &TreePane::startClone);
     connect(&state_, &VeltrinState::changed, this, &TreePane::sync);
     connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (!syncing_)
@@ -148,6 +159,8 @@ void TreePane::sync() {
     restoreAnchor();
     syncing_ = false;
     banner_->sync();
+    cloneBanner_->sync();
+    divider_->setVisible(cloneBanner_->isHidden());
 }
 
 void TreePane::captureAnchor() {
@@ -277,6 +290,10 @@ void TreePane::choose(const QString& value, const Target& target) {
 
 void TreePane::startAddFolder() {
     addRepository(this, state_, chooser_);
+}
+
+void TreePane::startClone() {
+    cloneRepository(this, state_, chooser_);
 }
 
 void TreePane::applyTheme() {

@@ -1,7 +1,7 @@
 // TreePane: the left-hand pane of the main page. A header ("Repositories"
-// with the add button and its menu), the rows of the state's tree — saved
-// repositories and the entries of their expanded folders — or, with no rows,
-// the empty-tree view, and the error banner. Tapping a row selects or
+// with the add button and its menu), the clone banner while a clone runs,
+// the rows of the state's tree — saved repositories and the entries of
+// their expanded folders — or, with no rows, the empty-tree view, and the error banner. Tapping a row selects or
 // expands it; a right click opens the row's context menu at the pointer.
 // The pane follows VeltrinState::changed in place: the row model reports
 // only what changed, so scrolling, the current row and open dialogs stay.
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "app/state/veltrin_state.h"
 #include "app/ui/tree_pane/tree_flows.h"
 #include "app/ui/tree_pane/tree_row_model.h"
-#include "app/state/veltrin_state.h"
 
 class QLabel;
 class QMenu;
@@ -24,6 +24,7 @@ class QToolButton;
 
 namespace veltrin::ui {
 
+class CloneBanner;
 class EmptyTreeView;
 class ErrorBanner;
 class TreeRowDelegate;
@@ -34,13 +35,15 @@ class TreePane : public QWidget {
 public:
     explicit TreePane(VeltrinState& state, QWidget* parent = nullptr);
 
-    // Replaces the folder chooser of the add-a-folder flow (the platform's
-    // by default).
+    // Replaces the folder chooser of the add-a-folder and clone flows (the
+    // platform's by default).
     void setFolderChooser(FolderChooser chooser);
 
     TreeRowView* rowView() const { return view_; }
     TreeRowModel* rowModel() const { return model_; }
     QMenu* addMenu() const { return addMenu_; }
+    CloneBanner* cloneBanner() const { return cloneBanner_; }
+    EmptyTreeView* emptyView() const { return empty_; }
 
     // The context menu of `row` (not shown yet, owned by the pane and
     // deleted once hidden), or null when the row has none.
@@ -74,12 +77,15 @@ private:
     void openMenu(const QModelIndex& index, const QPoint& globalPoint);
     void choose(const QString& value, const Target& target);
     void startAddFolder();
+    void startClone();
 
     VeltrinState& state_;
     FolderChooser chooser_;
     QLabel* title_;
     QToolButton* add_;
     QMenu* addMenu_;
+    CloneBanner* cloneBanner_;
+    QWidget* divider_;
     QStackedWidget* body_;
     TreeRowView* view_;
     TreeRowModel* model_;

@@ -167,10 +167,8 @@ TEST_F(TreePaneTest, NoRepositoriesShowTheEmptyTreeView) {
     EXPECT_NE(labelContaining(pane.get(), "Repositories are wherever they were cloned"), nullptr);
     auto* add = testing::buttonNamed(pane.get(), "Add a repository");
     ASSERT_NE(add, nullptr);
-    // Cloning comes later: nowhere offered yet.
-    for (const QString& text : testing::visibleTexts(pane.get()))
-        EXPECT_FALSE(text.contains("Clone"));
-    EXPECT_EQ(textsOf(pane->addMenu()), QStringList{"Add a folder I have"});
+    EXPECT_NE(testing::buttonNamed(pane.get(), "Clone from a URL"), nullptr);
+    EXPECT_EQ(textsOf(pane->addMenu()), (QStringList{"Add a folder I have", "Clone from a URL"}));
     auto* header = qobject_cast<QToolButton*>(add);
     ASSERT_NE(header, nullptr);  // the header's round button comes first
     header->click();

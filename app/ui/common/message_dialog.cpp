@@ -1,4 +1,4 @@
-#include "app/ui/tree_pane/message_dialog.h"
+#include "app/ui/common/message_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

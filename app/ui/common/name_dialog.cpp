@@ -1,4 +1,4 @@
-#include "app/ui/tree_pane/name_dialog.h"
+#include "app/ui/common/name_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +22,7 @@ NameDialog::NameDialog(const Texts& texts, QWidget* parent) : QDialog(parent) {
     layout->addWidget(title);
     layout->addSpacing(12);
 
-    auto* label = new QLabel(QStringLiteral("Name"), this);
+    auto* label = new QLabel(texts.label, this);
     label->setFont(textStyle(TextStyle::bodySmall, font()));
     layout->addWidget(label);
     field_ = new QLineEdit(texts.initial, this);

@@ -1,4 +1,4 @@
-#include "app/ui/tree_pane/button_menu.h"
+#include "app/ui/common/button_menu.h"
 
 #include <QAbstractButton>
 #include <QEvent>
