@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -259,8 +260,12 @@ TEST_F(CheckoutTest, AChangeInAFileLeftAloneStaysVisible) {
     commitAll(repo, "other");
     git(repo, {"checkout", "-q", "main"});
     const auto before = GitIndex::open(repo / ".git" / "index");
-    // Same size, and the same second as the index would record.
-    writeFile(repo / "run.sh", "#!/bin/ss\n");
+    // Another size, and a time long before the index is written: had the
+    // checkout taken the file's stat data afresh, the change would look
+    // clean to any reader, and no racily-clean check could rescue it.
+    writeFile(repo / "run.sh", "#!/bin/bash\n");
+    fs::last_write_time(repo / "run.sh",
+                        fs::last_write_time(repo / "run.sh") - std::chrono::seconds(30));
     checkout(r, "other");
     EXPECT_EQ(git(repo, {"status", "--porcelain"}), " M run.sh\n");
     EXPECT_EQ(statusOf(r).toString(), " M run.sh");
