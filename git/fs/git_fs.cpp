@@ -262,6 +262,12 @@ void listInto(const stdfs::path& directory, bool recursive, bool followLinks,
         GitFsEntityKind kind;
         try {
             kind = kindOf(path, followLinks, &isDirectory);
+        } catch (const GitFsException& e) {
+            // Removed by another program since it was read: not there.
+            if (e.errorNumber() == ENOENT)
+                continue;
+            ::closedir(dir);
+            throw;
         } catch (...) {
             ::closedir(dir);
             throw;

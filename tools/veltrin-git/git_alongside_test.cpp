@@ -24,11 +24,7 @@ using veltrin::testing::git;
 using veltrin::testing::gitLine;
 using veltrin::testing::writeFile;
 
-// Off until the fault it found is mended: once in three runs a commit of
-// ours beside git's repack failed with "No such file or directory" naming a
-// pack file git had just removed, where it should have read the object
-// from the new pack. Run it by name with --gtest_also_run_disabled_tests.
-TEST(GitAlongside, DISABLED_NeitherSideCorruptsTheOther) {
+TEST(GitAlongside, NeitherSideCorruptsTheOther) {
     testing::TempDir dir;
     const auto remote = dir / "remote";
     const auto repo = dir / "repo";
