@@ -99,6 +99,8 @@ RemoteRow::RemoteRow(Actions actions, QWidget* parent)
     texts->setSpacing(0);
     auto* title = new QHBoxLayout;
     title->setSpacing(8);
+    // The name keeps its width; a URL too long for the row is what elides.
+    name_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     title->addWidget(name_);
     markLayout_->setContentsMargins(0, 0, 0, 0);
     markLayout_->setSpacing(2);
@@ -153,7 +155,8 @@ void RemoteRow::show_(const RemoteData& remote, const VeltrinState& state,
     if (changed) {
         name_->setFullText(QString::fromStdString(remote.name));
         url_->setFullText(QString::fromStdString(displayUrl(remote.url)));  // no password
-        applyTheme();                                                       // the icon and the mark
+        showMark();
+        applyTheme();  // the icon
     }
     const bool fetching = state.running(TransferKind::fetch).has_value();
     const bool pulling = state.running(TransferKind::pull).has_value();
@@ -217,10 +220,10 @@ void RemoteRow::showMark() {
         new TextColor(label, std::move(color));
         markLayout_->addWidget(label);
     };
-    const auto arrow = [this](const char* icon, const QColor& color) {
+    const auto arrow = [this](const char* icon) {
         auto* label = new QLabel(mark_);
-        label->setPixmap(materialIcon(QString::fromLatin1(icon), color).pixmap(14, 14));
         label->setProperty("arrow", QString::fromLatin1(icon));
+        paintArrow(label);
         markLayout_->addWidget(label);
     };
     if (!remote_.trackingRef || remote_.tooFarApart || !remote_.ahead || !remote_.behind ||
@@ -230,17 +233,25 @@ void RemoteRow::showMark() {
         return;
     }
     if (*remote_.ahead > 0) {
-        arrow("arrow_upward", successMark(this));
+        arrow("arrow_upward");
         small(QString::number(*remote_.ahead),
               [](const QWidget* context) { return std::optional<QColor>(successMark(context)); });
     }
     if (*remote_.behind > 0) {
         if (*remote_.ahead > 0)
             markLayout_->addSpacing(6);
-        arrow("arrow_downward", *statusColor(FileState::modified, this));
+        arrow("arrow_downward");
         small(QString::number(*remote_.behind),
               [](const QWidget* context) { return statusColor(FileState::modified, context); });
     }
+}
+
+void RemoteRow::paintArrow(QLabel* label) {
+    const QString icon = label->property("arrow").toString();
+    const QColor color = icon == QLatin1String("arrow_upward")
+                             ? successMark(this)
+                             : *statusColor(FileState::modified, this);
+    label->setPixmap(materialIcon(icon, color).pixmap(14, 14));
 }
 
 void RemoteRow::changeEvent(QEvent* event) {
@@ -257,8 +268,11 @@ void RemoteRow::applyTheme() {
     icon_->setPixmap(
         materialIcon(remote_.isLocal ? QStringLiteral("folder") : QStringLiteral("cloud"), muted)
             .pixmap(24, 24));
-    if (shown_)
-        showMark();
+    // Only repainted: replacing the mark's labels here would delete widgets
+    // while a style sheet change is still walking them.
+    for (auto* label : mark_->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (label->property("arrow").isValid())
+            paintArrow(label);
     theming_ = false;
 }
 

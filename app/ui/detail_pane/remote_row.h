@@ -62,6 +62,7 @@ protected:
 
 private:
     void showMark();
+    void paintArrow(QLabel* label);
     void applyTheme();
 
     Actions actions_;

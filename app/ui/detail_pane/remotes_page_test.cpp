@@ -3,8 +3,11 @@
 // for signing in (Basic auth over HTTP) and ssh.
 #include "app/ui/detail_pane/remotes_page.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -15,6 +18,7 @@
 #include "app/ui/common/credentials_dialog.h"
 #include "app/ui/common/message_dialog.h"
 #include "app/ui/common/section_heading.h"
+#include "app/ui/common/veltrin_theme.h"
 #include "app/ui/detail_pane/add_remote_dialog.h"
 #include "app/ui/detail_pane/detail_pane_fixture.h"
 #include "app/ui/detail_pane/outcome_card.h"
@@ -176,6 +180,20 @@ TEST_F(RemotesPageTest, RowsMarksAndWhatEachAddressAllows) {
     EXPECT_EQ(ui::divergenceText(row("origin")->remote()).text, "\u21911");
     EXPECT_TRUE(row("origin")->mark()->isVisible());
     EXPECT_EQ(ui::divergenceText(row("far")->remote()).text, "fetch to compare");
+
+    // A theme change repaints the mark in place: replacing its labels while
+    // the application's style sheet walks the widgets would crash the window.
+    std::vector<QPointer<QLabel>> labels;
+    for (auto* label : row("origin")->mark()->findChildren<QLabel*>())
+        labels.emplace_back(label);
+    ASSERT_FALSE(labels.empty());
+    for (const auto brightness : {ui::Brightness::dark, ui::Brightness::light}) {
+        const auto& theme = ui::veltrinTheme(brightness);
+        QApplication::setPalette(theme.palette());
+        qApp->setStyleSheet(theme.styleSheet());
+    }
+    for (const auto& label : labels)
+        EXPECT_FALSE(label.isNull());
 
     for (const auto kind : {TransferKind::fetch, TransferKind::pull, TransferKind::push})
         EXPECT_TRUE(button("far", kind)->isEnabled());

@@ -11,6 +11,7 @@
 
 #include "app/state/veltrin_state.h"
 #include "app/ui/common/busy_indicator.h"
+#include "app/ui/common/filled_button.h"
 #include "app/ui/common/header_bar.h"
 #include "app/ui/common/icons.h"
 #include "app/ui/common/monospace.h"
@@ -184,10 +185,7 @@ void SubmoduleView::restyle() {
         return;
     restyling_ = true;
     const auto& scheme = themeOf(this).scheme;
-    open_->setIcon(materialIcon("dataset_linked", scheme.onPrimary));
-    open_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
-                                        "border-radius: 18px; padding: 8px 20px; }")
-                             .arg(scheme.primary.name(), scheme.onPrimary.name()));
+    styleFilledButton(open_, scheme, QStringLiteral("dataset_linked"));
     restyling_ = false;
 }
 

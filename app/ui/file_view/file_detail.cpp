@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "app/ui/common/busy_indicator.h"
+#include "app/ui/common/filled_button.h"
 #include "app/ui/common/formatting.h"
 #include "app/ui/common/header_bar.h"
 #include "app/ui/common/text_color.h"
@@ -331,11 +332,7 @@ void FileDetail::updateHeader(bool draft, const std::vector<FileView>& views) {
 void FileDetail::styleSaveButton() {
     if (!saveButton_)
         return;
-    const auto& scheme = themeOf(this).scheme;
-    saveButton_->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: %1; color: %2; border: none;"
-                       " border-radius: 16px; padding: 6px 16px; }")
-            .arg(scheme.primary.name(), scheme.onPrimary.name()));
+    styleFilledButton(saveButton_, themeOf(this).scheme, QString());
 }
 
 void FileDetail::choose(FileView view) {

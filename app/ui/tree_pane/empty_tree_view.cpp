@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/ui/common/filled_button.h"
 #include "app/ui/common/icons.h"
 #include "app/ui/common/text_color.h"
 #include "app/ui/common/text_labels.h"
@@ -50,11 +51,8 @@ void EmptyTreeView::applyTheme() {
     const ColorScheme& scheme = themeOf(this).scheme;
     icon_->setPixmap(
         materialIcon(QStringLiteral("folder_open"), scheme.onSurfaceVariant).pixmap(40, 40));
-    add_->setIcon(materialIcon(QStringLiteral("add"), scheme.onPrimary));
+    styleFilledButton(add_, scheme, QStringLiteral("add"));
     clone_->setIcon(materialIcon(QStringLiteral("cloud_download"), scheme.primary));
-    add_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
-                                       "border-radius: 18px; padding: 8px 20px; }")
-                            .arg(scheme.primary.name(), scheme.onPrimary.name()));
     theming_ = false;
 }
 
