@@ -5,12 +5,14 @@
 
 #include "git/checkout/checkout.h"
 #include "git/fetch/fetch_result.h"
+#include "git/fetch/local_remote.h"
 #include "git/remote/git_url.h"
 #include "git/remote/remote_store.h"
 #include "git/repository/branches.h"
 #include "git/repository/repository.h"
 #include "git/repository/revision_resolver.h"
 #include "transfer/fetch.h"
+#include "transfer/object_folder_copy.h"
 
 namespace veltrin {
 
@@ -112,6 +114,37 @@ CloneResult adoptFetchedBranches(Repository& repository, const Remote& remote,
     return result;
 }
 
+// A clone from a local path (not a file:// URL) starts from the source's
+// own object files, linked or copied, as `git clone <path>` does: the fetch
+// that follows finds every object here and only writes the refs. A shallow
+// source goes through the fetch alone, as with git. Answers the objects
+// taken (0 when none).
+std::uint64_t takeLocalObjects(Repository& repository, const Remote& origin,
+                               const FetchOptions& options) {
+    if (!origin.isLocal() || hasUrlScheme(origin.url))
+        return 0;
+    auto source =
+        openLocalRemote(origin.localPath(), repository.workTree().value_or(repository.gitDir()));
+    const auto sourceObjects = source.objects().directory();
+    const bool shallow = fs::exists(source.commonDir() / "shallow");
+    source.close();
+    if (shallow)
+        return 0;
+    const auto copied =
+        copyObjectFolder(sourceObjects, repository.objects().directory(), options.cancellation);
+    options.say("linked " + std::to_string(copied.linked) + " and copied " +
+                std::to_string(copied.copied) + " object files");
+    // Opened again: the store lists its packs and alternates when it opens.
+    const auto gitDir = repository.gitDir();
+    const auto workTree = repository.workTree();
+    repository.close();
+    repository = Repository::at(gitDir, workTree);
+    std::uint64_t count = copied.looseObjects;
+    for (const auto& pack : repository.objects().packs())
+        count += pack->index().count();
+    return count;
+}
+
 // Steps 2 to 5 of a clone into the new, empty `repository`.
 QCoro::Task<CloneResult> fetchIntoNewRepository(Repository& repository, const std::string& url,
                                                 const std::optional<Credentials>& credentials,
@@ -127,8 +160,9 @@ QCoro::Task<CloneResult> fetchIntoNewRepository(Repository& repository, const st
         fetchCredentials = fromUrl;
     const auto settings = TransferSettings::fromEnvironment(&repository.config());
     const Remote origin = *remote;
-    const FetchResult fetched =
-        co_await fetch(repository, origin, fetchCredentials, settings, options);
+    const auto taken = takeLocalObjects(repository, origin, options);
+    FetchResult fetched = co_await fetch(repository, origin, fetchCredentials, settings, options);
+    fetched.objectCount += taken;
     co_return adoptFetchedBranches(repository, origin, fetched);
 }
 

@@ -90,6 +90,17 @@ protected:
         EXPECT_EQ(fsck.status, 0) << fsck.out << fsck.err;
     }
 
+    // Whether a pack file of `ours` is a hard link to one of `source`.
+    static bool sharesAPackFile(const fs::path& sourceGitDir, const fs::path& ours) {
+        for (const auto& entry : fs::directory_iterator(sourceGitDir / "objects/pack")) {
+            const auto twin = ours / ".git/objects/pack" / entry.path().filename();
+            std::error_code error;
+            if (fs::equivalent(entry.path(), twin, error))
+                return true;
+        }
+        return false;
+    }
+
     testing::TempDir scratch;
 };
 
@@ -114,6 +125,10 @@ TEST_P(CloneFromSource, EqualsGitClone) {
     EXPECT_EQ(gitLine(ours, {"reflog", "-1", "--format=%gs", "main"}), "clone: from " + url);
     EXPECT_NE(fs::status(ours / "run.sh").permissions() & fs::perms::owner_exec, fs::perms::none);
     EXPECT_TRUE(fs::is_symlink(ours / "link"));
+    // A local path lends its object files; file:// goes through a fetch.
+    if (GetParam() == Source::localPath || GetParam() == Source::fileUrl) {
+        EXPECT_EQ(sharesAPackFile(served("rich.git"), ours), GetParam() == Source::localPath);
+    }
     if (GetParam() == Source::http) {
         ASSERT_FALSE(texts.empty());
         EXPECT_EQ(texts.front(), "contacting " + url);
@@ -129,6 +144,19 @@ INSTANTIATE_TEST_SUITE_P(Sources, CloneFromSource,
                          ::testing::Values(Source::localPath, Source::fileUrl, Source::http,
                                            Source::https, Source::ssh, Source::daemon),
                          sourceName);
+
+TEST_F(CloneTest, ALocalSourcesAlternatesStayReachable) {
+    // shared.git borrows every object of rich.git through a relative path.
+    const auto shared = served("shared.git");
+    git(servers.repositories(),
+        {"clone", "-q", "--bare", "--shared", served("rich.git").string(), shared.string()});
+    testing::writeFile(shared / "objects/info/alternates", "../../rich.git/objects\n");
+    const auto ours = scratch / "ours";
+    cloneInto(shared.string(), ours);
+    expectSameAsGitClone(ours, shared.string());
+    EXPECT_EQ(testing::readFile(ours / ".git/objects/info/alternates"),
+              testing::readFile(scratch / "twin-ours/.git/objects/info/alternates"));
+}
 
 TEST_F(CloneTest, BranchChoiceAndEmptySource) {
     // HEAD names develop; no default announced (detached HEAD) with master

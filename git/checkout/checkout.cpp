@@ -12,6 +12,7 @@
 #include "git/index/git_index.h"
 #include "git/objects/file_mode.h"
 #include "git/objects/git_object.h"
+#include "git/pack/pack_file.h"
 #include "git/repository/repository.h"
 #include "git/repository/revision_resolver.h"
 #include "git/storage/object_store.h"
@@ -77,110 +78,149 @@ private:
     WorkTreeWriter& writer_;
     const std::string& top_;
     const IgnoreRules& rules_;
-    std::unordered_set<std::string> tracked_;
+    std::unordered_set<std::string_view> tracked_;
     std::unordered_set<std::string> checkedFolders_;
 };
 
-}  // namespace
+// A checkout reads each blob once, and a blob is seldom the delta base of
+// another path's blob: the packs' full-size delta base caches would fill
+// with objects never asked for again (tens of megabytes for a large tree).
+// A small cache still serves the bases that similar files share.
+class SmallDeltaBaseCaches {
+public:
+    static constexpr std::size_t kBytes = 2u << 20;
 
-CheckoutResult checkoutTree(Repository& repository, const ObjectId& tree, bool force) {
-    if (repository.isBare())
-        throw StateError("a bare repository has no working tree to check out");
-    const auto& workTree = *repository.workTree();
-    const std::string top = workTree.string();
-    const auto sparse = SparseCheckout::forRepository(repository);
-    auto opened = repository.index();
-    const GitIndex index = opened ? std::move(*opened) : GitIndex();
-    std::unordered_map<std::string_view, const IndexEntry*> ordinary;
-    for (const auto& entry : index.entries) {
-        if (entry.stage == MergeStage::ordinary)
-            ordinary.emplace(entry.path, &entry);
+    explicit SmallDeltaBaseCaches(const ObjectStore& objects) : objects_(objects) {
+        setLimit(objects_, kBytes);
+    }
+    ~SmallDeltaBaseCaches() { setLimit(objects_, PackFile::kDefaultCacheBytes); }
+    SmallDeltaBaseCaches(const SmallDeltaBaseCaches&) = delete;
+    SmallDeltaBaseCaches& operator=(const SmallDeltaBaseCaches&) = delete;
+
+private:
+    static void setLimit(const ObjectStore& objects, std::size_t bytes) {
+        for (const auto& pack : objects.packs())
+            pack->setCacheLimit(bytes);
+        for (const auto& alternate : objects.alternates())
+            setLimit(alternate, bytes);
     }
 
-    const auto target = flattenTree(repository.objects(), tree);
-    std::unordered_set<std::string_view> inTarget;
-    for (const auto& entry : target)
-        inTarget.insert(entry.path);
+    const ObjectStore& objects_;
+};
 
+// What a checkout changes in the work tree: the paths to remove, and the
+// positions in the target of the entries to write.
+struct CheckoutPlan {
     std::vector<std::string> toRemove;
+    std::vector<std::size_t> toWrite;
+};
+
+using OrdinaryEntries = std::unordered_map<std::string_view, const IndexEntry*>;
+
+// Decides what to write and remove and, unless `force`, refuses local
+// changes and untracked files in the way (nothing has changed then). The
+// status and the lookups it needs are gone once it returns, before any
+// file is written.
+CheckoutPlan planCheckout(Repository& repository, const std::vector<FlatEntry>& target,
+                          const GitIndex& index, bool hadIndex, const OrdinaryEntries& ordinary,
+                          const SparseCheckout& sparse, WorkTreeWriter& writer, bool force) {
+    CheckoutPlan plan;
     {
+        std::unordered_set<std::string_view> inTarget;
+        inTarget.reserve(target.size());
+        for (const auto& entry : target)
+            inTarget.insert(entry.path);
         std::unordered_set<std::string_view> seen;
         for (const auto& entry : index.entries) {
             if (!inTarget.count(entry.path) && seen.insert(entry.path).second)
-                toRemove.push_back(entry.path);
+                plan.toRemove.push_back(entry.path);
         }
     }
 
-    const auto status = statusOf(repository, false);
+    // Forced without an index (a new clone), every path is written and no
+    // change can be lost: the status would only list the whole tree as
+    // staged deletions.
+    RepositoryStatus status;
+    if (!force || hadIndex)
+        status = statusOf(repository, false);
     std::unordered_set<std::string_view> dirty;
     for (const auto& entry : status.entries)
         dirty.insert(entry.path);
 
-    std::vector<const FlatEntry*> toWrite;
-    for (const auto& entry : target) {
+    for (std::size_t i = 0; i < target.size(); ++i) {
+        const auto& entry = target[i];
+        const auto found = ordinary.find(entry.path);
         if (!sparse.includes(entry.path)) {
             // A clean file the patterns now leave out goes from the work
             // tree, as git does (git takes a present file as a sign that
             // its skip-worktree flag is stale and clears it).
-            const auto found = ordinary.find(entry.path);
             if (found != ordinary.end() && !found->second->skipWorktree &&
                 entry.mode != FileMode::gitlink && !dirty.count(entry.path))
-                toRemove.push_back(entry.path);
+                plan.toRemove.push_back(entry.path);
             continue;
         }
-        const auto found = ordinary.find(entry.path);
         const bool unchanged = found != ordinary.end() && found->second->id == entry.id &&
                                found->second->mode == modeNumeric(entry.mode);
         if (!unchanged || (force && dirty.count(entry.path)))
-            toWrite.push_back(&entry);
+            plan.toWrite.push_back(i);
     }
+    if (force)
+        return plan;
 
-    WorkTreeWriter writer(top);
-    if (!force) {
-        std::unordered_set<std::string_view> touched(toRemove.begin(), toRemove.end());
-        for (const auto* entry : toWrite)
-            touched.insert(entry->path);
-        std::vector<std::string> conflicts;
-        for (const auto& entry : status.entries) {
-            if (touched.count(entry.path))
-                conflicts.push_back(entry.path);
-        }
-        if (!conflicts.empty())
-            throw CheckoutConflictException(std::move(conflicts));
-
-        const auto rules = loadIgnoreRules(workTree, repository.gitDir(), repository.config());
-        UntrackedCheck untracked(writer, top, index, rules);
-        std::vector<std::string> inTheWay;
-        for (const auto* entry : toWrite) {
-            // A gitlink's folder holds the submodule's own files.
-            if (entry->mode != FileMode::gitlink && ordinary.count(entry->path) == 0)
-                untracked.check(entry->path, inTheWay);
-        }
-        if (!inTheWay.empty()) {
-            std::sort(inTheWay.begin(), inTheWay.end());
-            inTheWay.erase(std::unique(inTheWay.begin(), inTheWay.end()), inTheWay.end());
-            throw CheckoutConflictException(std::move(inTheWay),
-                                            CheckoutConflictException::Reason::untrackedFiles);
-        }
+    std::unordered_set<std::string_view> touched(plan.toRemove.begin(), plan.toRemove.end());
+    for (const auto at : plan.toWrite)
+        touched.insert(target[at].path);
+    std::vector<std::string> conflicts;
+    for (const auto& entry : status.entries) {
+        if (touched.count(entry.path))
+            conflicts.push_back(entry.path);
     }
+    if (!conflicts.empty())
+        throw CheckoutConflictException(std::move(conflicts));
 
+    const auto& workTree = *repository.workTree();
+    const std::string top = workTree.string();
+    const auto rules = loadIgnoreRules(workTree, repository.gitDir(), repository.config());
+    UntrackedCheck untracked(writer, top, index, rules);
+    std::vector<std::string> inTheWay;
+    for (const auto at : plan.toWrite) {
+        // A gitlink's folder holds the submodule's own files.
+        const auto& entry = target[at];
+        if (entry.mode != FileMode::gitlink && ordinary.count(entry.path) == 0)
+            untracked.check(entry.path, inTheWay);
+    }
+    if (!inTheWay.empty()) {
+        std::sort(inTheWay.begin(), inTheWay.end());
+        inTheWay.erase(std::unique(inTheWay.begin(), inTheWay.end()), inTheWay.end());
+        throw CheckoutConflictException(std::move(inTheWay),
+                                        CheckoutConflictException::Reason::untrackedFiles);
+    }
+    return plan;
+}
+
+// Writes the planned files, then the links; answers the counts.
+CheckoutResult writeWorkTree(Repository& repository, const std::vector<FlatEntry>& target,
+                             const CheckoutPlan& plan, WorkTreeWriter& writer) {
     CheckoutResult result;
-    for (const auto& path : toRemove) {
+    for (const auto& path : plan.toRemove) {
         if (writer.remove(path))
             ++result.removed;
         else
             writer.removeEmptyFolder(path);  // a gitlink's empty folder
     }
-    writer.removeEmptiedFolders(toRemove);
+    writer.removeEmptiedFolders(plan.toRemove);
 
     // The top-level .gitattributes first: the other files are converted as
     // the new one says.
-    std::stable_partition(toWrite.begin(), toWrite.end(),
-                          [](const FlatEntry* entry) { return entry->path == ".gitattributes"; });
+    auto order = plan.toWrite;
+    std::stable_partition(order.begin(), order.end(),
+                          [&](std::size_t at) { return target[at].path == ".gitattributes"; });
+    const auto& workTree = *repository.workTree();
     std::optional<Attributes> attributes;
     const auto& objects = repository.objects();
     std::vector<const FlatEntry*> links;
-    for (const auto* entry : toWrite) {
+    for (const auto at : order) {
+        const auto* entry = &target[at];
         if (entry->mode == FileMode::symlink) {
             links.push_back(entry);
             continue;
@@ -205,57 +245,92 @@ CheckoutResult checkoutTree(Repository& repository, const ObjectId& tree, bool f
     }
     // Links last: no file is ever written through one made here.
     for (const auto* entry : links) {
-        const auto target = objects.readTyped<Blob>(entry->id).bytes();
-        if (!writer.writeLink(entry->path, target)) {
-            writer.writeFile(entry->path, target, false);
+        const auto linkTarget = objects.readTyped<Blob>(entry->id).bytes();
+        if (!writer.writeLink(entry->path, linkTarget)) {
+            writer.writeFile(entry->path, linkTarget, false);
             result.degraded.push_back(entry->path);
         }
         ++result.written;
     }
+    return result;
+}
 
+// The index of the target, its paths moved out of `target`: every entry
+// with the skip-worktree flag where the sparse checkout leaves it out, the
+// stat data of the files written, and the old stat data of the others.
+GitIndex rebuiltIndex(const std::string& top, std::vector<FlatEntry>&& target,
+                      const std::vector<bool>& written, const OrdinaryEntries& ordinary,
+                      const SparseCheckout& sparse) {
     GitIndex rebuilt;
     rebuilt.entries.reserve(target.size());
-    for (const auto& entry : target) {
+    std::vector<std::size_t> fresh;
+    for (std::size_t i = 0; i < target.size(); ++i) {
+        auto& entry = target[i];
         IndexEntry row;
-        row.path = entry.path;
         row.id = entry.id;
         row.mode = modeNumeric(entry.mode);
         row.skipWorktree = !sparse.includes(entry.path);
+        const auto found = ordinary.find(entry.path);
+        row.path = std::move(entry.path);
+        if (!row.skipWorktree && entry.mode != FileMode::gitlink) {
+            // Files left as they were keep the stat data they had: taking
+            // it afresh would make a local change in one of them look clean.
+            if (!written[i] && found != ordinary.end() && found->second->id == row.id &&
+                found->second->mode == row.mode) {
+                const auto& old = *found->second;
+                row.ctimeSeconds = old.ctimeSeconds;
+                row.ctimeNanoseconds = old.ctimeNanoseconds;
+                row.mtimeSeconds = old.mtimeSeconds;
+                row.mtimeNanoseconds = old.mtimeNanoseconds;
+                row.dev = old.dev;
+                row.ino = old.ino;
+                row.uid = old.uid;
+                row.gid = old.gid;
+                row.size = old.size;
+            } else {
+                fresh.push_back(i);
+            }
+        }
         rebuilt.entries.push_back(std::move(row));
     }
+    target = {};
+    takeStatData(top, rebuilt.entries, fresh);
     // Tree order is the byte order of full paths; names that were not
     // UTF-8 may have changed it.
     if (!std::is_sorted(rebuilt.entries.begin(), rebuilt.entries.end(), indexOrderLess))
         std::sort(rebuilt.entries.begin(), rebuilt.entries.end(), indexOrderLess);
-    // Files left as they were keep the stat data they had: taking it afresh
-    // would make a local change in one of them look clean.
-    std::unordered_set<std::string_view> written;
-    for (const auto* entry : toWrite)
-        written.insert(entry->path);
-    std::vector<std::size_t> fresh;
-    for (std::size_t i = 0; i < rebuilt.entries.size(); ++i) {
-        auto& row = rebuilt.entries[i];
-        if (row.skipWorktree || row.mode == modeNumeric(FileMode::gitlink))
-            continue;
-        const auto found = ordinary.find(row.path);
-        if (!written.count(row.path) && found != ordinary.end() && found->second->id == row.id &&
-            found->second->mode == row.mode) {
-            const auto& old = *found->second;
-            row.ctimeSeconds = old.ctimeSeconds;
-            row.ctimeNanoseconds = old.ctimeNanoseconds;
-            row.mtimeSeconds = old.mtimeSeconds;
-            row.mtimeNanoseconds = old.mtimeNanoseconds;
-            row.dev = old.dev;
-            row.ino = old.ino;
-            row.uid = old.uid;
-            row.gid = old.gid;
-            row.size = old.size;
-            continue;
-        }
-        fresh.push_back(i);
+    return rebuilt;
+}
+
+}  // namespace
+
+CheckoutResult checkoutTree(Repository& repository, const ObjectId& tree, bool force) {
+    if (repository.isBare())
+        throw StateError("a bare repository has no working tree to check out");
+    const std::string top = repository.workTree()->string();
+    const SmallDeltaBaseCaches caches(repository.objects());
+    const auto sparse = SparseCheckout::forRepository(repository);
+    auto opened = repository.index();
+    const bool hadIndex = opened.has_value();
+    const GitIndex index = opened ? std::move(*opened) : GitIndex();
+    opened.reset();
+    OrdinaryEntries ordinary;
+    ordinary.reserve(index.entries.size());
+    for (const auto& entry : index.entries) {
+        if (entry.stage == MergeStage::ordinary)
+            ordinary.emplace(entry.path, &entry);
     }
-    takeStatData(top, rebuilt.entries, fresh);
-    rebuilt.writeTo(repository.gitDir() / "index");
+
+    auto target = flattenTree(repository.objects(), tree);
+    WorkTreeWriter writer(top);
+    const auto plan =
+        planCheckout(repository, target, index, hadIndex, ordinary, sparse, writer, force);
+    auto result = writeWorkTree(repository, target, plan, writer);
+    std::vector<bool> written(target.size());
+    for (const auto at : plan.toWrite)
+        written[at] = true;
+    rebuiltIndex(top, std::move(target), written, ordinary, sparse)
+        .writeTo(repository.gitDir() / "index");
     return result;
 }
 
