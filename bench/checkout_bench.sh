@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Times `veltrin-git checkout` against `git checkout` between two commits
 # 1 000 apart on a make-repo.py repository (--files 20000 --commits 2000 by
-# default), in both directions. Prints the ratio of the median wall times
-# and both peak memory figures.
+# default), in both directions. Prints the ratios of the median wall times,
+# CPU times and peak memory, with the machine's load.
 #
 #   bench/checkout_bench.sh [--files N] [--commits N] [--runs N] [--work DIR]
 #
@@ -46,20 +46,8 @@ measure() {  # $1 = from, $2 = to
   echo "$1 -> $2: load average before timing: $(cut -d' ' -f1-3 /proc/loadavg)"
   hyperfine --warmup 1 --runs "$runs" --output=pipe --prepare "$prepare" \
     --export-json "$work/times.json" -n git "$git_cmd" -n veltrin "$our_cmd" >&2
-  local git_kib our_kib
-  git_kib=$(peak "$prepare" "$git_cmd")
-  our_kib=$(peak "$prepare" "$our_cmd")
-  python3 - "$1 -> $2" "$work/times.json" "$git_kib" "$our_kib" <<'PY'
-import json, sys
-name = sys.argv[1]
-results = {r["command"]: r for r in json.load(open(sys.argv[2]))["results"]}
-git, ours = results["git"]["median"], results["veltrin"]["median"]
-git_kib, our_kib = int(sys.argv[3]), int(sys.argv[4])
-print("%s: median wall time git %.3f s, veltrin %.3f s, ratio %.2f (target <= 1.50)"
-      % (name, git, ours, ours / git))
-print("%s: peak memory git %.1f MiB, veltrin %.1f MiB, ratio %.2f (target <= 1.50)"
-      % (name, git_kib / 1024, our_kib / 1024, our_kib / git_kib))
-PY
+  echo "$1 -> $2:"
+  report "$work/times.json" "$(peak "$prepare" "$git_cmd")" "$(peak "$prepare" "$our_cmd")" 1.5 1.5
 }
 
 measure far near

@@ -7,10 +7,11 @@
 #   bench/clone_bench.sh [--files N] [--commits N] [--runs N] [--work DIR]
 #
 # Both clones are checked first: `git for-each-ref` of our clone equals
-# git's, `git status --porcelain` is empty and `git fsck` is clean. A local
-# `git clone` hard-links the source's objects where it can; ours copies
-# them through the local fetch. The server repository is built once and
-# reused by later runs (delete the work folder to rebuild). The binary is
+# git's, `git status --porcelain` is empty and `git fsck` is clean. From a
+# local path both hard-link the source's object files where they can (and
+# copy them where they cannot); over HTTP both receive and index a pack.
+# The server repository is built once and reused by later runs (delete the
+# work folder to rebuild). The binary is
 # $VELTRIN_GIT, else build/release/tools/veltrin-git/veltrin-git. Needs git,
 # lighttpd, hyperfine, python3 and /usr/bin/time.
 set -euo pipefail

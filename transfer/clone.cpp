@@ -132,8 +132,6 @@ std::uint64_t takeLocalObjects(Repository& repository, const Remote& origin,
         return 0;
     const auto copied =
         copyObjectFolder(sourceObjects, repository.objects().directory(), options.cancellation);
-    options.say("linked " + std::to_string(copied.linked) + " and copied " +
-                std::to_string(copied.copied) + " object files");
     // Opened again: the store lists its packs and alternates when it opens.
     const auto gitDir = repository.gitDir();
     const auto workTree = repository.workTree();

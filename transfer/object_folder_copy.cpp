@@ -53,9 +53,11 @@ private:
 }
 
 // Copies the regular file `from` (never through a link) to the new file
-// `to`, with its permission bits and times.
-void copyFile(const fs::path& from, const fs::path& to) {
+// `to`, with its permission bits and times; false when `from` is gone.
+bool copyFile(const fs::path& from, const fs::path& to) {
     const Descriptor in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (in.get() < 0 && errno == ENOENT)
+        return false;
     if (in.get() < 0)
         fail("cannot open", from);
     struct stat info {};
@@ -97,6 +99,7 @@ void copyFile(const fs::path& from, const fs::path& to) {
     }
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     ::futimens(out.get(), times);
+    return true;
 }
 
 // The source's alternates as absolute, normalised paths, each once.
@@ -155,15 +158,21 @@ ObjectFolderCopy copyObjectFolder(const fs::path& source, const fs::path& destin
                 writeAlternates(source, destination);
                 continue;
             }
+            // A file another program removed since the listing (a repack
+            // in the source) is skipped: the fetch that follows the copy
+            // brings whatever objects are then missing.
             const auto target = destination / relative;
-            // Once one link fails (another file system, links not allowed),
-            // the rest is copied without trying again.
-            if (linking &&
-                ::linkat(AT_FDCWD, entry.path().c_str(), AT_FDCWD, target.c_str(), 0) == 0) {
-                ++result.linked;
-            } else {
-                linking = false;
-                copyFile(entry.path(), target);
+            if (linking) {
+                if (::linkat(AT_FDCWD, entry.path().c_str(), AT_FDCWD, target.c_str(), 0) == 0)
+                    ++result.linked;
+                else if (errno == ENOENT)
+                    continue;
+                else
+                    linking = false;  // another file system, or links refused: copies from now on
+            }
+            if (!linking) {
+                if (!copyFile(entry.path(), target))
+                    continue;
                 ++result.copied;
             }
             if (isLooseObject(relative))

@@ -27,7 +27,8 @@ struct ObjectFolderCopy {
 };
 
 // `destination` is a new repository's objects folder (its own folders may
-// exist, no file does). StateError for a symbolic link or special file
+// exist, no file does). A file removed by another program while the copy
+// runs (a repack in the source) is skipped. StateError for a symbolic link or special file
 // below `source`; GitFsException for a file that cannot be read or
 // written; OperationCancelled between files. Files placed so far stay
 // (the clone removes its destination after a failure).
