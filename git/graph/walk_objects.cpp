@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 
 #include "git/base/text.h"
 #include "git/objects/git_object.h"
@@ -45,45 +44,6 @@ bool identitySeconds(std::string_view value, std::int64_t& seconds) {
 }
 
 }  // namespace
-
-namespace {
-
-std::size_t slotHash(const ObjectId& id) {
-    std::uint64_t h;
-    std::memcpy(&h, id.bytes().data(), sizeof h);
-    return std::size_t(h);
-}
-
-}  // namespace
-
-std::pair<std::uint32_t, bool> IdNumbering::insert(const ObjectId& id) {
-    if ((ids_.size() + 1) * 2 > slots_.size())
-        grow();
-    const auto mask = slots_.size() - 1;
-    for (auto slot = slotHash(id) & mask;; slot = (slot + 1) & mask) {
-        const auto stored = slots_[slot];
-        if (stored == 0) {
-            const auto number = std::uint32_t(ids_.size());
-            slots_[slot] = number + 1;
-            ids_.push_back(id);
-            return {number, true};
-        }
-        if (ids_[stored - 1] == id)
-            return {stored - 1, false};
-    }
-}
-
-void IdNumbering::grow() {
-    std::vector<std::uint32_t> slots(std::max<std::size_t>(slots_.size() * 2, 1024), 0);
-    const auto mask = slots.size() - 1;
-    for (std::uint32_t number = 0; number < ids_.size(); ++number) {
-        auto slot = slotHash(ids_[number]) & mask;
-        while (slots[slot] != 0)
-            slot = (slot + 1) & mask;
-        slots[slot] = number + 1;
-    }
-    slots_ = std::move(slots);
-}
 
 std::shared_ptr<const RawObject> readForWalk(const ObjectStore& store, const ObjectId& id) {
     for (const auto& pack : store.packs()) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "git/base/bytes.h"
+#include "git/objects/id_numbering.h"
 #include "git/objects/object_id.h"
 #include "git/storage/object_store.h"
 
@@ -21,23 +22,6 @@ namespace veltrin {
 // the alternates. Null when the object is missing. The object may be shared
 // with the pack's cache: do not keep it beyond the walk step.
 std::shared_ptr<const RawObject> readForWalk(const ObjectStore& store, const ObjectId& id);
-
-// Numbers the ids a walk meets 0, 1, 2, ... in the order first seen, so
-// that per-commit state can live in flat arrays. Open addressing on the
-// id's leading bytes (ids are uniformly distributed); about 28 bytes per id.
-class IdNumbering {
-public:
-    // The number of `id`, and whether it was new (it then gets size()).
-    std::pair<std::uint32_t, bool> insert(const ObjectId& id);
-    std::size_t size() const { return ids_.size(); }
-    const ObjectId& idOf(std::uint32_t number) const { return ids_[number]; }
-
-private:
-    void grow();
-
-    std::vector<std::uint32_t> slots_;  // number + 1; 0 for an empty slot
-    std::vector<ObjectId> ids_;
-};
 
 // What a walk needs of a commit.
 struct CommitLinks {

@@ -67,25 +67,6 @@ TEST(CommitLinks, AgreeWithTheCommitParser) {
     }
 }
 
-TEST(IdNumbering, NumbersInFirstSeenOrder) {
-    IdNumbering numbers;
-    std::vector<ObjectId> ids;
-    for (int i = 0; i < 5000; ++i) {
-        const auto hashed = hashObject(ObjectKind::blob, std::to_string(i));
-        Bytes raw(reinterpret_cast<const char*>(hashed.bytes().data()), ObjectId::kSize);
-        if (i % 50 == 0)
-            std::fill(raw.begin(), raw.begin() + 8, '\0');  // some share their slot hash
-        ids.push_back(ObjectId::fromBytes(raw));
-    }
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        EXPECT_EQ(numbers.insert(ids[i]), std::pair(std::uint32_t(i), true));
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        EXPECT_EQ(numbers.insert(ids[i]), std::pair(std::uint32_t(i), false));
-        EXPECT_EQ(numbers.idOf(std::uint32_t(i)), ids[i]);
-    }
-    EXPECT_EQ(numbers.size(), ids.size());
-}
-
 // Packed, loose and alternate objects all read as the store reads them.
 TEST(ReadForWalk, SameObjectsAsTheStore) {
     testing::TempDir dir;

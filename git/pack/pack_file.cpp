@@ -90,6 +90,12 @@ BytesView PackFile::bytes() const {
     return mapping_->bytes();
 }
 
+ObjectId PackFile::checksum() const {
+    if (length_ < 12 + ObjectId::kSize)
+        throw FormatError(path_.string() + " has no trailer");
+    return ObjectId::fromBytes(bytes().substr(std::size_t(length_) - ObjectId::kSize));
+}
+
 void PackFile::close() {
     mapping_.reset();
     cache_.clear();
@@ -228,24 +234,44 @@ std::shared_ptr<const RawObject> PackFile::decode(std::uint64_t offset) {
     return base;
 }
 
+std::shared_ptr<const PackFile::EntryOrder> PackFile::entryOrder() {
+    if (!entryOrder_) {
+        auto order = std::make_shared<EntryOrder>();
+        const std::uint32_t count = index_.count();
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> pairs(count);
+        for (std::uint32_t i = 0; i < count; ++i)
+            pairs[i] = {index_.offsetAt(i), i};
+        std::sort(pairs.begin(), pairs.end());
+        order->offsets.resize(count);
+        order->indexPositions.resize(count);
+        order->packPositions.resize(count);
+        for (std::uint32_t p = 0; p < count; ++p) {
+            order->offsets[p] = pairs[p].first;
+            order->indexPositions[p] = pairs[p].second;
+            order->packPositions[pairs[p].second] = p;
+        }
+        entryOrder_ = std::move(order);
+    }
+    return entryOrder_;
+}
+
 std::optional<StoredEntry> PackFile::storedEntry(const ObjectId& id) {
     const auto position = index_.positionOf(id);
     if (!position)
         return std::nullopt;
-    const auto crc = index_.crcAt(*position);
+    return storedEntryAt(*position);
+}
+
+std::optional<StoredEntry> PackFile::storedEntryAt(std::uint32_t position) {
+    const auto crc = index_.crcAt(position);
     if (!crc)
         return std::nullopt;
-    if (byOffset_.empty()) {
-        byOffset_.reserve(index_.count());
-        for (std::uint32_t i = 0; i < index_.count(); ++i)
-            byOffset_.emplace_back(index_.offsetAt(i), i);
-        std::sort(byOffset_.begin(), byOffset_.end());
-    }
-    const std::uint64_t offset = index_.offsetAt(*position);
-    const auto at = std::lower_bound(byOffset_.begin(), byOffset_.end(),
-                                     std::pair<std::uint64_t, std::uint32_t>{offset, 0});
-    const std::uint64_t end =
-        std::next(at) == byOffset_.end() ? length_ - ObjectId::kSize : std::next(at)->first;
+    const EntryOrder& order = *entryOrder();
+    const std::uint32_t packPosition = order.packPositions[position];
+    const std::uint64_t offset = order.offsets[packPosition];
+    const std::uint64_t end = packPosition + 1 == order.offsets.size()
+                                  ? length_ - ObjectId::kSize
+                                  : order.offsets[packPosition + 1];
     if (end <= offset || end > length_)
         return std::nullopt;
     const auto entry = bytes().substr(std::size_t(offset), std::size_t(end - offset));
@@ -258,15 +284,32 @@ std::optional<StoredEntry> PackFile::storedEntry(const ObjectId& id) {
         stored.base = header.baseId;
     } else if (header.type == PackedType::offsetDelta) {
         const auto base =
-            std::lower_bound(byOffset_.begin(), byOffset_.end(),
-                             std::pair<std::uint64_t, std::uint32_t>{header.baseOffset, 0});
-        if (base == byOffset_.end() || base->first != header.baseOffset)
+            std::lower_bound(order.offsets.begin(), order.offsets.end(), header.baseOffset);
+        if (base == order.offsets.end() || *base != header.baseOffset)
             return std::nullopt;
-        stored.base = index_.idAt(base->second);
+        stored.base = index_.idAt(order.indexPositions[std::size_t(base - order.offsets.begin())]);
     } else if (!isWhole(header.type)) {
         return std::nullopt;
     }
     return stored;
+}
+
+std::uint64_t PackFile::objectSize(const PackEntryHeader& header) {
+    if (header.type != PackedType::offsetDelta && header.type != PackedType::referenceDelta)
+        return isWhole(header.type) ? header.size : 0;
+    // The result size is the second number at the start of the delta.
+    const Bytes prefix = inflateAt(header.dataStart, std::min<std::uint64_t>(header.size, 20));
+    try {
+        return readDeltaHeader(prefix).resultSize;
+    } catch (const FormatError& e) {
+        throw FormatError("the object at " + str(header.dataStart) + " in " + path_.string() +
+                              ": " + e.message(),
+                          std::nullopt, std::int64_t(header.dataStart));
+    }
+}
+
+std::uint64_t PackFile::objectSizeAt(std::uint64_t offset) {
+    return objectSize(readEntryHeader(offset));
 }
 
 ObjectInfo PackFile::readInfoAtOffset(std::uint64_t offset) {
@@ -275,18 +318,7 @@ ObjectInfo PackFile::readInfoAtOffset(std::uint64_t offset) {
     const auto header = readEntryHeader(offset);
     if (isWhole(header.type))
         return {kindOf(header.type), header.size};
-    std::uint64_t size = 0;
-    if (header.type == PackedType::offsetDelta || header.type == PackedType::referenceDelta) {
-        // The result size is the second number at the start of the delta.
-        const Bytes prefix = inflateAt(header.dataStart, std::min<std::uint64_t>(header.size, 20));
-        try {
-            size = readDeltaHeader(prefix).resultSize;
-        } catch (const FormatError& e) {
-            throw FormatError("the object at " + str(header.dataStart) + " in " + path_.string() +
-                                  ": " + e.message(),
-                              std::nullopt, std::int64_t(header.dataStart));
-        }
-    }
+    const std::uint64_t size = objectSize(header);
     auto current = header;
     std::uint64_t currentOffset = offset;
     for (std::size_t steps = 0;; ++steps) {

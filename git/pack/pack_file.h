@@ -86,6 +86,8 @@ public:
     const std::filesystem::path& path() const { return path_; }
     const PackIndex& index() const { return index_; }
     std::uint64_t length() const { return length_; }
+    // The pack's trailer: the SHA-1 of everything before it.
+    ObjectId checksum() const;
 
     bool contains(const ObjectId& id) const { return index_.contains(id); }
     // Nothing when the index does not hold `id`.
@@ -98,12 +100,25 @@ public:
     // through their headers only (a delta's size is read from the start of
     // its data). The content is not checked.
     ObjectInfo readInfoAtOffset(std::uint64_t offset);
+    // The content length of the object at `offset` alone: a delta's result
+    // length, read from the start of its data, without its base's kind.
+    std::uint64_t objectSizeAt(std::uint64_t offset);
     PackEntryHeader readEntryHeader(std::uint64_t offset) const;
     // The entry of `id` as stored, when the index is version 2 and the
     // entry's bytes match the CRC it records, and a delta's base is an
     // object of this pack (or named by id); nothing otherwise. Nothing is
     // inflated.
     std::optional<StoredEntry> storedEntry(const ObjectId& id);
+    // As storedEntry, for the object at `position` in index order.
+    std::optional<StoredEntry> storedEntryAt(std::uint32_t position);
+
+    // The pack's entries by offset ("pack order"), built on first use.
+    struct EntryOrder {
+        std::vector<std::uint64_t> offsets;         // ascending
+        std::vector<std::uint32_t> indexPositions;  // of the entry at each pack position
+        std::vector<std::uint32_t> packPositions;   // of the entry at each index position
+    };
+    std::shared_ptr<const EntryOrder> entryOrder();
 
     void setBaseLookup(BaseLookup lookup) { baseLookup_ = std::move(lookup); }
     // Bounds the cache; objects whose size exceeds a quarter of it are not
@@ -122,6 +137,7 @@ private:
     BytesView bytes() const;
     Bytes inflateAt(std::uint64_t start, std::uint64_t size);
     std::shared_ptr<const RawObject> decode(std::uint64_t offset);
+    std::uint64_t objectSize(const PackEntryHeader& header);
 
     std::filesystem::path path_;
     PackIndex index_;
@@ -131,9 +147,8 @@ private:
     BaseLookup baseLookup_;
     Inflater inflater_;
     std::uint64_t sizeLimit_ = std::numeric_limits<std::uint64_t>::max();
-    // (offset, index position) of every entry by offset; built on first use
-    // by storedEntry, which needs where an entry ends.
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> byOffset_;
+    // storedEntry needs where an entry ends.
+    std::shared_ptr<const EntryOrder> entryOrder_;
 };
 
 // The packs of one objects directory that have an index, newest

@@ -1,6 +1,7 @@
 #include "git/pack/pack_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <numeric>
 
@@ -15,6 +16,14 @@ namespace {
     throw FormatError("pack index ends early: needs " + std::to_string(needed) +
                       " bytes at offset " + std::to_string(at) + ", the file holds " +
                       std::to_string(size));
+}
+
+std::uint64_t leadingBytes(const std::uint8_t* name) {
+    std::uint64_t value;
+    std::memcpy(&value, name, sizeof value);
+    if constexpr (std::endian::native == std::endian::little)
+        value = __builtin_bswap64(value);
+    return value;
 }
 
 }  // namespace
@@ -80,9 +89,15 @@ std::optional<std::uint32_t> PackIndex::positionOf(const ObjectId& id) const {
     std::uint32_t lo = first == 0 ? 0 : fanout_[first - 1];
     std::uint32_t hi = fanout_[first];
     const std::uint8_t* want = id.bytes().data();
+    // Most steps are decided by the leading eight bytes, compared as one
+    // big-endian number.
+    const std::uint64_t wantLead = leadingBytes(want);
     while (lo < hi) {
         const std::uint32_t mid = lo + (hi - lo) / 2;
-        const int c = std::memcmp(nameAt(mid), want, ObjectId::kSize);
+        const std::uint8_t* name = nameAt(mid);
+        const std::uint64_t lead = leadingBytes(name);
+        const int c = lead != wantLead ? (lead < wantLead ? -1 : 1)
+                                       : std::memcmp(name + 8, want + 8, ObjectId::kSize - 8);
         if (c == 0)
             return mid;
         if (c < 0) {

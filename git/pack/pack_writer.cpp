@@ -76,12 +76,38 @@ void forEachCodePoint(std::string_view name, Visit&& visit) {
 
 void PackWriter::add(const ObjectId& id, ObjectKind kind, Bytes content, std::uint32_t nameHash) {
     const auto size = content.size();
-    pending_.insert_or_assign(id, Pending{id, kind, nameHash, size, true, std::move(content)});
+    put(id, kind, size, nameHash, std::move(content));
 }
 
 void PackWriter::addFromSource(const ObjectId& id, ObjectKind kind, std::uint64_t size,
                                std::uint32_t nameHash) {
-    pending_.insert_or_assign(id, Pending{id, kind, nameHash, size, false, {}});
+    put(id, kind, size, nameHash, std::nullopt);
+}
+
+void PackWriter::put(const ObjectId& id, ObjectKind kind, std::uint64_t size,
+                     std::uint32_t nameHash, std::optional<Bytes> content) {
+    const auto [number, added] = numbers_.insert(id);
+    if (added)
+        pending_.push_back(Pending{id, kind, nameHash, size});
+    Pending& object = pending_[number];
+    object.kind = kind;
+    object.nameHash = nameHash;
+    object.size = size;
+    if (!content) {
+        if (object.content != kNoContent)
+            contents_[object.content].clear();
+        object.content = kNoContent;
+    } else if (object.content != kNoContent) {
+        contents_[object.content] = std::move(*content);
+    } else {
+        object.content = std::uint32_t(contents_.size());
+        contents_.push_back(std::move(*content));
+    }
+}
+
+void PackWriter::reserve(std::size_t count) {
+    numbers_.reserve(count);
+    pending_.reserve(count);
 }
 
 std::uint32_t PackWriter::nameHash(std::string_view name) {
@@ -94,21 +120,30 @@ std::uint32_t PackWriter::nameHash(std::string_view name) {
     return hash;
 }
 
-std::vector<const PackWriter::Pending*> PackWriter::packingOrder() const {
-    std::vector<const Pending*> order;
-    order.reserve(pending_.size());
-    for (const auto& [id, object] : pending_)
-        order.push_back(&object);
-    std::sort(order.begin(), order.end(), [](const Pending* a, const Pending* b) {
-        const int typeA = packTypeCode(a->kind), typeB = packTypeCode(b->kind);
-        if (typeA != typeB)
-            return typeA < typeB;
-        if (a->nameHash != b->nameHash)
-            return a->nameHash > b->nameHash;
-        if (a->size != b->size)
-            return a->size > b->size;
-        return a->id < b->id;
+std::vector<std::uint32_t> PackWriter::packingOrder() const {
+    // Sorted as compact keys: type ascending and name hash descending in
+    // one number, then length descending, then the name.
+    struct Key {
+        std::uint64_t typeAndHash;
+        std::uint64_t size;
+        std::uint32_t number;
+    };
+    std::vector<Key> keys(pending_.size());
+    for (std::uint32_t n = 0; n < keys.size(); ++n) {
+        const Pending& object = pending_[n];
+        keys[n] = {std::uint64_t(packTypeCode(object.kind)) << 32 | ~object.nameHash, object.size,
+                   n};
+    }
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (a.typeAndHash != b.typeAndHash)
+            return a.typeAndHash < b.typeAndHash;
+        if (a.size != b.size)
+            return a.size > b.size;
+        return pending_[a.number].id < pending_[b.number].id;
     });
+    std::vector<std::uint32_t> order(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        order[i] = keys[i].number;
     return order;
 }
 
@@ -166,6 +201,7 @@ private:
     std::uint64_t offset_ = 0;
 };
 
+// Where an object went; offset 0 (inside the pack header) until written.
 struct Placed {
     std::uint64_t offset = 0;
     int depth = 0;
@@ -178,18 +214,20 @@ PackWriter::Written PackWriter::write(const Sink& sink, const Progress& progress
     PackOutput output(sink, std::uint32_t(order.size()));
     Written written;
     written.objects.reserve(order.size());
-    std::unordered_map<ObjectId, Placed> placed;
+    std::vector<Placed> placed(pending_.size());
+    const auto isPlaced = [&](std::uint32_t n) { return placed[n].offset != 0; };
     std::deque<WindowEntry> window;
 
-    const auto done = [&](const ObjectId& id, std::uint64_t offset, std::uint32_t crc, int depth) {
-        written.objects.push_back({id, offset, crc});
-        placed.emplace(id, Placed{offset, depth});
+    const auto done = [&](std::uint32_t n, std::uint64_t offset, std::uint32_t crc, int depth) {
+        written.objects.push_back({pending_[n].id, offset, crc});
+        placed[n] = Placed{offset, depth};
         if (progress)
             progress(written.objects.size(), order.size());
     };
-    const auto writeSearched = [&](const Pending& object) {
-        auto content =
-            std::make_shared<const Bytes>(object.hasContent ? object.content : source_(object.id));
+    const auto writeSearched = [&](std::uint32_t n) {
+        const Pending& object = pending_[n];
+        auto content = std::make_shared<const Bytes>(
+            object.content != kNoContent ? contents_[object.content] : source_(object.id));
         if (content->size() != object.size) {
             throw FormatError("the object " + object.id.hex() + " has " +
                               std::to_string(content->size()) + " bytes, " +
@@ -206,56 +244,66 @@ PackWriter::Written PackWriter::write(const Sink& sink, const Progress& progress
             crc = output.append(packTypeCode(object.kind), content->size(), std::nullopt,
                                 deflate(*content));
         }
-        done(object.id, offset, crc, depth);
+        done(n, offset, crc, depth);
         window.push_back(
             WindowEntry{object.id, object.kind, std::move(content), offset, depth, nullptr});
         if (window.size() > kWindow)
             window.pop_front();
     };
-    const auto writeStored = [&](const Pending& object, const StoredEntry& stored) {
+    const auto writeStored = [&](std::uint32_t n, const StoredEntry& stored,
+                                 std::optional<std::uint32_t> base) {
         const std::uint64_t offset = output.offset();
-        if (!stored.base) {
-            done(object.id, offset,
-                 output.append(int(stored.type), stored.size, std::nullopt, stored.data), 0);
+        if (!base) {
+            done(n, offset, output.append(int(stored.type), stored.size, std::nullopt, stored.data),
+                 0);
             return;
         }
-        const auto& base = placed.at(*stored.base);
-        done(object.id, offset, output.append(6, stored.size, base.offset, stored.data),
-             base.depth + 1);
+        const Placed& at = placed[*base];
+        done(n, offset, output.append(6, stored.size, at.offset, stored.data), at.depth + 1);
     };
-    // What can be copied of `object`: a whole entry of its own kind, or a
-    // delta whose base is in this pack.
-    const auto storedFor = [&](const Pending& object) -> std::optional<StoredEntry> {
+    // What can be copied of an object: a whole entry of its own kind, or a
+    // delta whose base is in this pack (with the base's number).
+    struct Copy {
+        StoredEntry stored;
+        std::optional<std::uint32_t> base;
+    };
+    const auto storedFor = [&](std::uint32_t n) -> std::optional<Copy> {
         if (!stored_)
             return std::nullopt;
+        const Pending& object = pending_[n];
         auto stored = stored_(object.id);
         if (!stored)
             return std::nullopt;
-        if (!stored->base)
-            return int(stored->type) == packTypeCode(object.kind) ? stored : std::nullopt;
-        if (*stored->base == object.id || !pending_.contains(*stored->base))
+        if (!stored->base) {
+            if (int(stored->type) != packTypeCode(object.kind))
+                return std::nullopt;
+            return Copy{std::move(*stored), std::nullopt};
+        }
+        const auto base = numbers_.find(*stored->base);
+        if (!base || *base == n)
             return std::nullopt;
-        return stored;
+        return Copy{std::move(*stored), base};
     };
 
-    for (const Pending* object : order) {
-        if (placed.contains(object->id))
+    std::vector<std::pair<std::uint32_t, Copy>> chain;
+    for (const std::uint32_t first : order) {
+        if (isPlaced(first))
             continue;
         // A stored delta's base goes first: follow the chain down to an
         // entry already written, a whole one, or one that must be searched.
-        std::vector<std::pair<const Pending*, StoredEntry>> chain;
-        const Pending* searched = nullptr;
-        for (const Pending* current = object;;) {
-            auto stored = storedFor(*current);
-            if (!stored) {
+        chain.clear();
+        std::optional<std::uint32_t> searched;
+        for (std::uint32_t current = first;;) {
+            auto copy = storedFor(current);
+            if (!copy) {
                 searched = current;
                 break;
             }
-            const auto base = stored->base;
-            chain.emplace_back(current, std::move(*stored));
-            if (!base || placed.contains(*base))
+            const auto base = copy->base;
+            chain.emplace_back(current, std::move(*copy));
+            if (!base || isPlaced(*base))
                 break;
-            const Pending* next = &pending_.at(*base);
+            const std::uint32_t next = *base;
             const bool cycle = std::any_of(chain.begin(), chain.end(),
                                            [&](const auto& link) { return link.first == next; });
             if (cycle) {
@@ -270,7 +318,7 @@ PackWriter::Written PackWriter::write(const Sink& sink, const Progress& progress
         if (searched)
             writeSearched(*searched);
         for (auto link = chain.rbegin(); link != chain.rend(); ++link)
-            writeStored(*link->first, link->second);
+            writeStored(link->first, link->second.stored, link->second.base);
     }
     written.checksum = output.finish();
     return written;

@@ -23,12 +23,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "git/base/bytes.h"
 #include "git/objects/git_object.h"
+#include "git/objects/id_numbering.h"
 #include "git/pack/pack_file.h"
 #include "git/pack/packed_object.h"
 
@@ -64,6 +65,8 @@ public:
     void addFromSource(const ObjectId& id, ObjectKind kind, std::uint64_t size,
                        std::uint32_t nameHash);
     std::size_t length() const { return pending_.size(); }
+    // Room for `count` objects without growing.
+    void reserve(std::size_t count);
 
     Bytes build();
     BuiltPack buildWithIndex();
@@ -82,20 +85,25 @@ public:
     static std::uint32_t nameHash(std::string_view name);
 
 private:
+    static constexpr std::uint32_t kNoContent = ~std::uint32_t(0);
     struct Pending {
         ObjectId id;
         ObjectKind kind;
         std::uint32_t nameHash = 0;
         std::uint64_t size = 0;
-        bool hasContent = false;
-        Bytes content;
+        std::uint32_t content = kNoContent;  // in contents_
     };
 
-    std::vector<const Pending*> packingOrder() const;
+    void put(const ObjectId& id, ObjectKind kind, std::uint64_t size, std::uint32_t nameHash,
+             std::optional<Bytes> content);
+    std::vector<std::uint32_t> packingOrder() const;
 
     ContentSource source_;
     StoredSource stored_;
-    std::unordered_map<ObjectId, Pending> pending_;
+    // pending_[n] is the object numbered n.
+    IdNumbering numbers_;
+    std::vector<Pending> pending_;
+    std::vector<Bytes> contents_;  // of the objects added with theirs
 };
 
 }  // namespace veltrin

@@ -192,8 +192,8 @@ std::optional<ObjectInfo> ObjectStore::readInfoHere(const ObjectId& id) const {
 
 std::optional<StoredEntry> ObjectStore::storedEntry(const ObjectId& id) const {
     for (const auto& pack : state_->packs)
-        if (pack->contains(id))
-            return pack->storedEntry(id);
+        if (const auto position = pack->index().positionOf(id))
+            return pack->storedEntryAt(*position);
     for (const auto& alternate : state_->alternates)
         if (auto stored = alternate.storedEntry(id))
             return stored;
