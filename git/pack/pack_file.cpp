@@ -235,7 +235,7 @@ std::shared_ptr<const RawObject> PackFile::decode(std::uint64_t offset) {
 }
 
 std::shared_ptr<const PackFile::EntryOrder> PackFile::entryOrder() {
-    if (!entryOrder_) {
+    std::call_once(entryOrderBuilt_, [&] {
         auto order = std::make_shared<EntryOrder>();
         const std::uint32_t count = index_.count();
         std::vector<std::pair<std::uint64_t, std::uint32_t>> pairs(count);
@@ -251,7 +251,7 @@ std::shared_ptr<const PackFile::EntryOrder> PackFile::entryOrder() {
             order->packPositions[pairs[p].second] = p;
         }
         entryOrder_ = std::move(order);
-    }
+    });
     return entryOrder_;
 }
 

@@ -14,7 +14,8 @@
 // cycle of reference deltas, a chain longer than 10000 entries or nested
 // base lookups deeper than 64 fail with a FormatError.
 //
-// Not for concurrent use: one thread reads a pack at a time.
+// Not for concurrent use: one thread reads a pack at a time (but see
+// storedEntry).
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -113,6 +115,8 @@ public:
     std::optional<StoredEntry> storedEntryAt(std::uint32_t position);
 
     // The pack's entries by offset ("pack order"), built on first use.
+    // storedEntry, storedEntryAt and entryOrder may run on several threads
+    // at once.
     struct EntryOrder {
         std::vector<std::uint64_t> offsets;         // ascending
         std::vector<std::uint32_t> indexPositions;  // of the entry at each pack position
@@ -149,6 +153,7 @@ private:
     std::uint64_t sizeLimit_ = std::numeric_limits<std::uint64_t>::max();
     // storedEntry needs where an entry ends.
     std::shared_ptr<const EntryOrder> entryOrder_;
+    std::once_flag entryOrderBuilt_;
 };
 
 // The packs of one objects directory that have an index, newest

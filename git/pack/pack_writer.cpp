@@ -7,6 +7,7 @@
 
 #include "git/base/big_endian.h"
 #include "git/base/errors.h"
+#include "git/base/parallel_for.h"
 #include "git/base/utf8.h"
 #include "git/objects/sha1.h"
 #include "git/pack/delta_index.h"
@@ -21,6 +22,8 @@ constexpr int kMaxDepth = 50;
 constexpr std::size_t kMinDeltaTarget = 64;
 constexpr std::uint64_t kMaxDeltaObject = 64ull << 20;
 constexpr std::size_t kFlushAt = 1 << 20;
+// Stored-entry lookups are cheap: a thread is worth it for many of them.
+constexpr std::size_t kLookupsPerThread = 16384;
 
 struct WindowEntry {
     ObjectId id;
@@ -153,7 +156,8 @@ namespace {
 // buffer that goes out in pieces, with the running checksum and offset.
 class PackOutput {
 public:
-    PackOutput(const PackWriter::Sink& sink, std::uint32_t count) : sink_(sink) {
+    PackOutput(const PackWriter::Sink& sink, std::uint32_t count, bool withCrc)
+        : sink_(sink), withCrc_(withCrc) {
         buffer_ = "PACK";
         appendBe32(buffer_, 2);
         appendBe32(buffer_, count);
@@ -162,7 +166,8 @@ public:
     std::uint64_t offset() const { return offset_ + buffer_.size(); }
 
     // Appends one entry: its header (with the distance back to `baseOffset`
-    // for an offset delta) and its zlib stream; answers its CRC-32.
+    // for an offset delta) and its zlib stream; answers its CRC-32 (0
+    // without CRCs).
     std::uint32_t append(int type, std::uint64_t size, std::optional<std::uint64_t> baseOffset,
                          BytesView zlibStream) {
         const std::uint64_t entryOffset = offset();
@@ -174,7 +179,7 @@ public:
             appendOffsetDistance(buffer_, entryOffset - *baseOffset);
         }
         buffer_ += zlibStream;
-        const std::uint32_t crc = crc32(BytesView(buffer_).substr(start));
+        const std::uint32_t crc = withCrc_ ? crc32(BytesView(buffer_).substr(start)) : 0;
         if (buffer_.size() >= kFlushAt)
             flush();
         return crc;
@@ -196,6 +201,7 @@ private:
     }
 
     const PackWriter::Sink& sink_;
+    bool withCrc_;
     Sha1 checksum_;
     Bytes buffer_;
     std::uint64_t offset_ = 0;
@@ -210,19 +216,32 @@ struct Placed {
 }  // namespace
 
 PackWriter::Written PackWriter::write(const Sink& sink, const Progress& progress) {
-    const auto order = packingOrder();
-    PackOutput output(sink, std::uint32_t(order.size()));
     Written written;
-    written.objects.reserve(order.size());
+    written.objects.reserve(pending_.size());
+    written.checksum = writeEntries(sink, progress, &written.objects);
+    return written;
+}
+
+ObjectId PackWriter::stream(const Sink& sink, const Progress& progress) {
+    return writeEntries(sink, progress, nullptr);
+}
+
+ObjectId PackWriter::writeEntries(const Sink& sink, const Progress& progress,
+                                  std::vector<PackedObject>* objects) {
+    const auto order = packingOrder();
+    PackOutput output(sink, std::uint32_t(order.size()), objects != nullptr);
+    std::size_t writtenCount = 0;
     std::vector<Placed> placed(pending_.size());
     const auto isPlaced = [&](std::uint32_t n) { return placed[n].offset != 0; };
     std::deque<WindowEntry> window;
 
     const auto done = [&](std::uint32_t n, std::uint64_t offset, std::uint32_t crc, int depth) {
-        written.objects.push_back({pending_[n].id, offset, crc});
+        if (objects)
+            objects->push_back({pending_[n].id, offset, crc});
         placed[n] = Placed{offset, depth};
+        ++writtenCount;
         if (progress)
-            progress(written.objects.size(), order.size());
+            progress(writtenCount, order.size());
     };
     const auto writeSearched = [&](std::uint32_t n) {
         const Pending& object = pending_[n];
@@ -250,42 +269,18 @@ PackWriter::Written PackWriter::write(const Sink& sink, const Progress& progress
         if (window.size() > kWindow)
             window.pop_front();
     };
-    const auto writeStored = [&](std::uint32_t n, const StoredEntry& stored,
-                                 std::optional<std::uint32_t> base) {
+    const auto writeStored = [&](std::uint32_t n, const Copy& copy) {
         const std::uint64_t offset = output.offset();
-        if (!base) {
-            done(n, offset, output.append(int(stored.type), stored.size, std::nullopt, stored.data),
-                 0);
+        if (copy.base == kNoBase) {
+            done(n, offset, output.append(int(copy.type), copy.size, std::nullopt, copy.data), 0);
             return;
         }
-        const Placed& at = placed[*base];
-        done(n, offset, output.append(6, stored.size, at.offset, stored.data), at.depth + 1);
+        const Placed& at = placed[copy.base];
+        done(n, offset, output.append(6, copy.size, at.offset, copy.data), at.depth + 1);
     };
-    // What can be copied of an object: a whole entry of its own kind, or a
-    // delta whose base is in this pack (with the base's number).
-    struct Copy {
-        StoredEntry stored;
-        std::optional<std::uint32_t> base;
-    };
-    const auto storedFor = [&](std::uint32_t n) -> std::optional<Copy> {
-        if (!stored_)
-            return std::nullopt;
-        const Pending& object = pending_[n];
-        auto stored = stored_(object.id);
-        if (!stored)
-            return std::nullopt;
-        if (!stored->base) {
-            if (int(stored->type) != packTypeCode(object.kind))
-                return std::nullopt;
-            return Copy{std::move(*stored), std::nullopt};
-        }
-        const auto base = numbers_.find(*stored->base);
-        if (!base || *base == n)
-            return std::nullopt;
-        return Copy{std::move(*stored), base};
-    };
+    const auto copies = storedCopies();
 
-    std::vector<std::pair<std::uint32_t, Copy>> chain;
+    std::vector<std::uint32_t> chain;
     for (const std::uint32_t first : order) {
         if (isPlaced(first))
             continue;
@@ -294,19 +289,16 @@ PackWriter::Written PackWriter::write(const Sink& sink, const Progress& progress
         chain.clear();
         std::optional<std::uint32_t> searched;
         for (std::uint32_t current = first;;) {
-            auto copy = storedFor(current);
+            const auto& copy = copies[current];
             if (!copy) {
                 searched = current;
                 break;
             }
-            const auto base = copy->base;
-            chain.emplace_back(current, std::move(*copy));
-            if (!base || isPlaced(*base))
+            chain.push_back(current);
+            if (copy->base == kNoBase || isPlaced(copy->base))
                 break;
-            const std::uint32_t next = *base;
-            const bool cycle = std::any_of(chain.begin(), chain.end(),
-                                           [&](const auto& link) { return link.first == next; });
-            if (cycle) {
+            const std::uint32_t next = copy->base;
+            if (std::find(chain.begin(), chain.end(), next) != chain.end()) {
                 // Broken stored data: the entry that closes the loop is
                 // searched instead, the chain copied on top of it.
                 chain.pop_back();
@@ -318,10 +310,32 @@ PackWriter::Written PackWriter::write(const Sink& sink, const Progress& progress
         if (searched)
             writeSearched(*searched);
         for (auto link = chain.rbegin(); link != chain.rend(); ++link)
-            writeStored(link->first, link->second.stored, link->second.base);
+            writeStored(*link, *copies[*link]);
     }
-    written.checksum = output.finish();
-    return written;
+    return output.finish();
+}
+
+std::vector<std::optional<PackWriter::Copy>> PackWriter::storedCopies() const {
+    std::vector<std::optional<Copy>> copies(pending_.size());
+    if (!stored_)
+        return copies;
+    parallelFor(pending_.size(), kLookupsPerThread, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t n = begin; n < end; ++n) {
+            const Pending& object = pending_[n];
+            const auto stored = stored_(object.id);
+            if (!stored)
+                continue;
+            if (!stored->base) {
+                if (int(stored->type) == packTypeCode(object.kind))
+                    copies[n] = Copy{stored->type, stored->size, stored->data, kNoBase};
+                continue;
+            }
+            const auto base = numbers_.find(*stored->base);
+            if (base && *base != n)
+                copies[n] = Copy{stored->type, stored->size, stored->data, *base};
+        }
+    });
+    return copies;
 }
 
 BuiltPack PackWriter::buildWithIndex() {

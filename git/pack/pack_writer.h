@@ -18,7 +18,8 @@
 // is copied from there without being decoded: a whole entry as it is, a
 // delta as an offset delta when its base is in this pack too (the base is
 // then written first). Other objects take the delta search above; copied
-// entries are no candidates in its window.
+// entries are no candidates in its window. The stored entries are looked
+// up before writing, on a few threads.
 #pragma once
 
 #include <cstdint>
@@ -50,7 +51,8 @@ public:
     // Objects written so far and in all.
     using Progress = std::function<void(std::size_t written, std::size_t total)>;
 
-    // The stored entry of an object, if a pack holds one to copy.
+    // The stored entry of an object, if a pack holds one to copy. Called
+    // from several threads at once.
     using StoredSource = std::function<std::optional<StoredEntry>(const ObjectId&)>;
 
     PackWriter() = default;
@@ -77,6 +79,9 @@ public:
     };
     // Writes the pack to `sink` in pieces of about 1 MiB.
     Written write(const Sink& sink, const Progress& progress = {});
+    // As `write`, for a pack that gets no index (sent or printed): only its
+    // checksum, no CRC per entry.
+    ObjectId stream(const Sink& sink, const Progress& progress = {});
 
     // Hash of a path name that sorts objects of the same file name next to
     // each other: per code point c (tab, line feed, carriage return and
@@ -94,9 +99,24 @@ private:
         std::uint32_t content = kNoContent;  // in contents_
     };
 
+    // What can be copied of an object: a whole entry of its own kind, or a
+    // delta whose base is in this pack (by number).
+    static constexpr std::uint32_t kNoBase = ~std::uint32_t(0);
+    struct Copy {
+        PackedType type;
+        std::uint64_t size;
+        BytesView data;
+        std::uint32_t base = kNoBase;
+    };
+
     void put(const ObjectId& id, ObjectKind kind, std::uint64_t size, std::uint32_t nameHash,
              std::optional<Bytes> content);
     std::vector<std::uint32_t> packingOrder() const;
+    // The copy of every object that can be copied, by number.
+    std::vector<std::optional<Copy>> storedCopies() const;
+    // Writes every entry; records them in `objects` when given.
+    ObjectId writeEntries(const Sink& sink, const Progress& progress,
+                          std::vector<PackedObject>* objects);
 
     ContentSource source_;
     StoredSource stored_;

@@ -104,6 +104,7 @@ public:
     // The entry of `id` in the first pack (here, then in the alternates)
     // that can give it unchanged (see PackFile::storedEntry); nothing for a
     // loose object or one no pack holds. Valid until the store is closed.
+    // May run on several threads at once (only packs are read).
     std::optional<StoredEntry> storedEntry(const ObjectId& id) const;
     // Loose ids, then each pack's ids in index order, then each alternate's
     // listAll; an id stored in several places comes more than once. Lazy;

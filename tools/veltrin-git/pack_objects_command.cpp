@@ -239,7 +239,7 @@ int packObjectsCommand(CommandContext& context) {
     const auto [pack, bitmap] = findBitmap(store);
     if (!bitmap || !BitmapWalk(*pack, *bitmap).walk(tips, writer))
         TreeWalk(store, writer).walk(tips);
-    writer.write(
+    writer.stream(
         [&](BytesView piece) { context.out.write(piece.data(), std::streamsize(piece.size())); });
     return 0;
 }
