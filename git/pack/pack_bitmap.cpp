@@ -91,7 +91,8 @@ std::unique_ptr<PackBitmap> PackBitmap::open(PackFile& pack) {
         const std::uint64_t twice = (k[0][w] & (k[1][w] | k[2][w] | k[3][w])) |
                                     (k[1][w] & (k[2][w] | k[3][w])) | (k[2][w] & k[3][w]);
         const std::uint32_t bits = std::min<std::uint32_t>(64, count - std::uint32_t(w * 64));
-        const std::uint64_t expected = bits == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << bits) - 1;
+        const std::uint64_t expected =
+            bits == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << bits) - 1;
         if (all != expected || twice != 0)
             bitmap->fail("the type bitmaps do not give every object one kind");
     }

@@ -302,9 +302,9 @@ std::uint64_t PackFile::objectSize(const PackEntryHeader& header) {
     try {
         return readDeltaHeader(prefix).resultSize;
     } catch (const FormatError& e) {
-        throw FormatError("the object at " + str(header.dataStart) + " in " + path_.string() +
-                              ": " + e.message(),
-                          std::nullopt, std::int64_t(header.dataStart));
+        throw FormatError(
+            "the object at " + str(header.dataStart) + " in " + path_.string() + ": " + e.message(),
+            std::nullopt, std::int64_t(header.dataStart));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 
 #include "git/fs/git_fs.h"
@@ -73,6 +74,56 @@ TEST_F(PackCommandsTest, PackObjectsHoldsWhatGitListsAndPassesItsChecks) {
 
     EXPECT_EQ(runCommand(packObjectsCommand, repo_, {"--stdout", "nonsense"}).error,
               "bad revision 'nonsense'");
+}
+
+// With a reachability bitmap the objects are read off it; where it cannot
+// serve (objects outside its pack, a damaged file), the trees are walked.
+// Either way the pack holds what git lists and passes its checks.
+TEST_F(PackCommandsTest, PackObjectsWithBitmapsHoldsWhatGitLists) {
+    git(repo_, {"repack", "-adq", "--write-bitmap-index"});
+    fs::path bitmap;
+    for (const auto& entry : fs::directory_iterator(repo_ / ".git" / "objects" / "pack"))
+        if (entry.path().extension() == ".bitmap")
+            bitmap = entry.path();
+    ASSERT_FALSE(bitmap.empty());
+    const std::vector<std::pair<std::string, std::function<void()>>> states{
+        {"bitmapped", [] {}},
+        {"an older commit named", [] {}},
+        {"a loose commit on top",
+         [&] {
+             git(repo_, {"commit", "-q", "--allow-empty", "-m", "loose"});
+         }},
+        {"a damaged bitmap",
+         [&] {
+             fs::permissions(bitmap, fs::perms::owner_read | fs::perms::owner_write);
+             auto bytes = GitFs::instance().file(bitmap).readAsBytes();
+             bytes[40] = char(bytes[40] ^ 1);
+             GitFs::instance().file(bitmap).writeAsBytes(bytes);
+         }},
+    };
+    for (const auto& [name, change] : states) {
+        SCOPED_TRACE(name);
+        change();
+        const std::vector<std::string> revisions =
+            name == "an older commit named" ? std::vector<std::string>{"main~2", "v1"}
+                                            : std::vector<std::string>{"main", "v1", "side"};
+        std::vector<std::string> args{"--stdout"};
+        args.insert(args.end(), revisions.begin(), revisions.end());
+        const auto result = runCommand(packObjectsCommand, repo_, args);
+        ASSERT_EQ(result.status, 0) << result.error;
+        veltrin::testing::TempDir out;
+        veltrin::testing::gitInit(out.path());
+        const auto pack = out / ".git" / "objects" / "pack" / "pack-ours.pack";
+        GitFs::instance().file(pack).writeAsBytes(result.out);
+        git(out.path(), {"index-pack", "--strict", pack.string()});
+        std::vector<std::string> listArgs{"rev-list", "--objects"};
+        listArgs.insert(listArgs.end(), revisions.begin(), revisions.end());
+        EXPECT_EQ(sortedIds(git(out.path(), {"cat-file", "--batch-all-objects", "--batch-check"})),
+                  sortedIds(git(repo_, listArgs) + gitLine(repo_, {"rev-parse", "v1"}) + "\n"));
+        git(out.path(),
+            {"update-ref", "refs/heads/main", gitLine(repo_, {"rev-parse", revisions[0]})});
+        git(out.path(), {"fsck", "--full", "--strict"});
+    }
 }
 
 TEST_F(PackCommandsTest, IndexPackWritesGitsIndex) {
