@@ -12,6 +12,14 @@ std::size_t slotHash(const ObjectId& id) {
     return std::size_t(h);
 }
 
+// Equality without a call to memcmp: this runs for every probe.
+bool sameId(const ObjectId& a, const ObjectId& b) {
+    std::uint64_t x[3] = {}, y[3] = {};
+    std::memcpy(x, a.bytes().data(), ObjectId::kSize);
+    std::memcpy(y, b.bytes().data(), ObjectId::kSize);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2])) == 0;
+}
+
 }  // namespace
 
 std::pair<std::uint32_t, bool> IdNumbering::insert(const ObjectId& id) {
@@ -26,7 +34,7 @@ std::pair<std::uint32_t, bool> IdNumbering::insert(const ObjectId& id) {
             ids_.push_back(id);
             return {number, true};
         }
-        if (ids_[stored - 1] == id)
+        if (sameId(ids_[stored - 1], id))
             return {stored - 1, false};
     }
 }
@@ -39,7 +47,7 @@ std::optional<std::uint32_t> IdNumbering::find(const ObjectId& id) const {
         const auto stored = slots_[slot];
         if (stored == 0)
             return std::nullopt;
-        if (ids_[stored - 1] == id)
+        if (sameId(ids_[stored - 1], id))
             return stored - 1;
     }
 }

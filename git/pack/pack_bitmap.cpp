@@ -113,10 +113,11 @@ std::size_t PackBitmap::skip(std::size_t at) const {
 PackBitmap::Bits PackBitmap::decode(std::size_t at) const {
     const BytesView bytes = data();
     const std::size_t end = skip(at);
-    const std::uint32_t bitCount = readBe32(bytes, at);
-    if (bitCount > count_)
+    // The bit count may be rounded up to whole words; longer is damage.
+    const std::uint64_t words = (std::uint64_t(count_) + 63) / 64;
+    if (readBe32(bytes, at) > words * 64)
         fail("a bitmap at " + std::to_string(at) + " is longer than the pack");
-    Bits bits((count_ + 63) / 64, 0);
+    Bits bits(words, 0);
     std::size_t out = 0;
     const auto put = [&](std::uint64_t word) {
         if (out >= bits.size()) {

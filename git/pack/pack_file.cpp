@@ -134,7 +134,7 @@ PackEntryHeader PackFile::readEntryHeader(std::uint64_t offset) const {
             decoded.baseId};
 }
 
-Bytes PackFile::inflateAt(std::uint64_t start, std::uint64_t size) {
+Bytes PackFile::inflateAt(std::uint64_t start, std::uint64_t size, Inflater& inflater) const {
     const BytesView data = bytes();
     if (start >= length_) {
         throw FormatError(path_.string() + " ends before the object at " + str(start), std::nullopt,
@@ -151,8 +151,8 @@ Bytes PackFile::inflateAt(std::uint64_t start, std::uint64_t size) {
     // once `size` bytes have come out.
     const std::uint64_t remaining = length_ - start;
     try {
-        return inflater_.inflateExactly(data.substr(std::size_t(start), std::size_t(remaining)),
-                                        size);
+        return inflater.inflateExactly(data.substr(std::size_t(start), std::size_t(remaining)),
+                                       size);
     } catch (const FormatError& e) {
         throw FormatError(
             "the object at " + str(start) + " in " + path_.string() + ": " + e.message(),
@@ -294,11 +294,12 @@ std::optional<StoredEntry> PackFile::storedEntryAt(std::uint32_t position) {
     return stored;
 }
 
-std::uint64_t PackFile::objectSize(const PackEntryHeader& header) {
+std::uint64_t PackFile::objectSize(const PackEntryHeader& header, Inflater& inflater) const {
     if (header.type != PackedType::offsetDelta && header.type != PackedType::referenceDelta)
         return isWhole(header.type) ? header.size : 0;
     // The result size is the second number at the start of the delta.
-    const Bytes prefix = inflateAt(header.dataStart, std::min<std::uint64_t>(header.size, 20));
+    const Bytes prefix =
+        inflateAt(header.dataStart, std::min<std::uint64_t>(header.size, 20), inflater);
     try {
         return readDeltaHeader(prefix).resultSize;
     } catch (const FormatError& e) {
@@ -309,7 +310,11 @@ std::uint64_t PackFile::objectSize(const PackEntryHeader& header) {
 }
 
 std::uint64_t PackFile::objectSizeAt(std::uint64_t offset) {
-    return objectSize(readEntryHeader(offset));
+    return objectSize(readEntryHeader(offset), inflater_);
+}
+
+std::uint64_t PackFile::objectSizeAt(std::uint64_t offset, Inflater& inflater) const {
+    return objectSize(readEntryHeader(offset), inflater);
 }
 
 ObjectInfo PackFile::readInfoAtOffset(std::uint64_t offset) {
@@ -318,7 +323,7 @@ ObjectInfo PackFile::readInfoAtOffset(std::uint64_t offset) {
     const auto header = readEntryHeader(offset);
     if (isWhole(header.type))
         return {kindOf(header.type), header.size};
-    const std::uint64_t size = objectSize(header);
+    const std::uint64_t size = objectSize(header, inflater_);
     auto current = header;
     std::uint64_t currentOffset = offset;
     for (std::size_t steps = 0;; ++steps) {

@@ -105,6 +105,9 @@ public:
     // The content length of the object at `offset` alone: a delta's result
     // length, read from the start of its data, without its base's kind.
     std::uint64_t objectSizeAt(std::uint64_t offset);
+    // As objectSizeAt, with the caller's inflater: runs on several threads
+    // at once, each with an inflater of its own.
+    std::uint64_t objectSizeAt(std::uint64_t offset, Inflater& inflater) const;
     PackEntryHeader readEntryHeader(std::uint64_t offset) const;
     // The entry of `id` as stored, when the index is version 2 and the
     // entry's bytes match the CRC it records, and a delta's base is an
@@ -139,9 +142,12 @@ public:
 private:
     PackFile(std::filesystem::path path, PackIndex index, std::unique_ptr<GitFsMapping> mapping);
     BytesView bytes() const;
-    Bytes inflateAt(std::uint64_t start, std::uint64_t size);
+    Bytes inflateAt(std::uint64_t start, std::uint64_t size) {
+        return inflateAt(start, size, inflater_);
+    }
+    Bytes inflateAt(std::uint64_t start, std::uint64_t size, Inflater& inflater) const;
     std::shared_ptr<const RawObject> decode(std::uint64_t offset);
-    std::uint64_t objectSize(const PackEntryHeader& header);
+    std::uint64_t objectSize(const PackEntryHeader& header, Inflater& inflater) const;
 
     std::filesystem::path path_;
     PackIndex index_;

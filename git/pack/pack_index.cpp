@@ -92,12 +92,63 @@ std::optional<std::uint32_t> PackIndex::positionOf(const ObjectId& id) const {
     // Most steps are decided by the leading eight bytes, compared as one
     // big-endian number.
     const std::uint64_t wantLead = leadingBytes(want);
+    const auto compareAt = [&](std::uint32_t position) {
+        const std::uint8_t* name = nameAt(position);
+        const std::uint64_t lead = leadingBytes(name);
+        return lead != wantLead ? (lead < wantLead ? -1 : 1)
+                                : std::memcmp(name + 8, want + 8, ObjectId::kSize - 8);
+    };
+    // Ids are spread evenly: a guess from the range's ends lands close, and
+    // galloping from there to bracket the id touches far less memory than
+    // bisecting a large range.
+    if (hi - lo > 64) {
+        const std::uint64_t loLead = leadingBytes(nameAt(lo));
+        const std::uint64_t hiLead = leadingBytes(nameAt(hi - 1));
+        if (wantLead < loLead || wantLead > hiLead)
+            return std::nullopt;
+        if (loLead != hiLead) {
+            const double fraction = double(wantLead - loLead) / double(hiLead - loLead);
+            const std::uint32_t guess =
+                std::min(hi - 1, lo + std::uint32_t(fraction * double(hi - 1 - lo)));
+            const int c = compareAt(guess);
+            if (c == 0)
+                return guess;
+            if (c < 0) {
+                lo = guess + 1;
+                for (std::uint64_t step = 16;; step *= 2) {
+                    if (lo + step >= hi)
+                        break;
+                    const auto probe = std::uint32_t(lo + step);
+                    const int d = compareAt(probe);
+                    if (d == 0)
+                        return probe;
+                    if (d > 0) {
+                        hi = probe;
+                        break;
+                    }
+                    lo = probe + 1;
+                }
+            } else {
+                hi = guess;
+                for (std::uint64_t step = 16;; step *= 2) {
+                    if (hi - lo <= step)
+                        break;
+                    const auto probe = std::uint32_t(hi - 1 - step);
+                    const int d = compareAt(probe);
+                    if (d == 0)
+                        return probe;
+                    if (d < 0) {
+                        lo = probe + 1;
+                        break;
+                    }
+                    hi = probe;
+                }
+            }
+        }
+    }
     while (lo < hi) {
         const std::uint32_t mid = lo + (hi - lo) / 2;
-        const std::uint8_t* name = nameAt(mid);
-        const std::uint64_t lead = leadingBytes(name);
-        const int c = lead != wantLead ? (lead < wantLead ? -1 : 1)
-                                       : std::memcmp(name + 8, want + 8, ObjectId::kSize - 8);
+        const int c = compareAt(mid);
         if (c == 0)
             return mid;
         if (c < 0) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "git/base/errors.h"
+#include "git/objects/git_object.h"
 #include "git/pack/pack_test_util.h"
 
 namespace veltrin {
@@ -48,6 +51,36 @@ TEST(PackIndex, Version2WithLargeOffsets) {
     const auto byOffset = index.positionsByOffset();
     EXPECT_EQ(index.offsetAt(byOffset.front()), 12u);
     EXPECT_EQ(index.offsetAt(byOffset.back()), 5'000'000'000u);
+}
+
+// Buckets large enough for the guessed lookup: every id is found, and ids
+// just beside them (and beyond either end of a bucket) are not.
+TEST(PackIndex, LargeBucketsFindEveryIdAndNoOther) {
+    std::vector<std::pair<ObjectId, std::uint64_t>> entries;
+    for (std::uint32_t i = 0; i < 40000; ++i) {
+        Bytes bytes(hashObject(ObjectKind::blob, std::to_string(i)).view());
+        bytes[0] = char(i % 3);  // about 13000 ids a bucket
+        if (i % 1000 == 0)
+            std::fill(bytes.begin() + 1, bytes.begin() + 9, '\x42');  // equal leading bytes
+        entries.emplace_back(ObjectId(bytes), 12 + i);
+    }
+    const auto index = PackIndex::parse(packtest::indexV2(entries));
+    std::set<ObjectId> present;
+    for (const auto& entry : entries)
+        present.insert(entry.first);
+    for (const auto& [id, offset] : entries) {
+        ASSERT_EQ(index.offsetOf(id), offset);
+        for (const int change : {-1, 1}) {
+            Bytes beside(id.view());
+            beside[19] = char(std::uint8_t(beside[19]) + change);
+            EXPECT_EQ(index.contains(ObjectId(beside)), present.contains(ObjectId(beside)));
+        }
+    }
+    for (const std::uint8_t edge : {0x00, 0xff}) {
+        Bytes outside(20, char(edge));
+        outside[0] = 1;
+        EXPECT_FALSE(index.contains(ObjectId(outside)));
+    }
 }
 
 TEST(PackIndex, WithoutMagicReadsVersion1) {

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "git/base/parallel_for.h"
 #include "git/graph/walk_objects.h"
 #include "git/pack/pack_bitmap.h"
 #include "git/pack/pack_writer.h"
@@ -22,6 +23,9 @@
 
 namespace veltrin::tool {
 namespace {
+
+// Reading sizes off a bitmap's words: a thread is worth it for many.
+constexpr std::size_t kWordsPerThread = 512;
 
 struct Tip {
     ObjectId id;
@@ -131,7 +135,13 @@ public:
             const std::uint32_t at = bitmap_.packPositionAt(commit);
             if (PackBitmap::test(reached_, at))
                 continue;
-            if (const auto reached = bitmap_.reachableFrom(commit)) {
+            std::optional<PackBitmap::Bits> reached;
+            try {
+                reached = bitmap_.reachableFrom(commit);
+            } catch (const FormatError&) {
+                return false;  // a damaged bitmap only costs the walk through the trees
+            }
+            if (reached) {
                 for (std::size_t w = 0; w < reached_.size(); ++w)
                     reached_[w] |= (*reached)[w];
                 continue;
@@ -149,19 +159,35 @@ public:
                 return false;
         }
 
-        std::size_t count = 0;
-        for (const std::uint64_t word : reached_)
-            count += std::size_t(__builtin_popcountll(word));
-        writer.reserve(writer.length() + count);
-        for (std::uint32_t w = 0; w < reached_.size(); ++w) {
-            for (std::uint64_t word = reached_[w]; word != 0; word &= word - 1) {
-                const std::uint32_t at = w * 64 + std::uint32_t(__builtin_ctzll(word));
-                const std::uint32_t position = bitmap_.indexPositionAt(at);
-                const std::uint64_t offset = pack_.index().offsetAt(position);
-                writer.addFromSource(pack_.index().idAt(position), bitmap_.kindAt(at),
-                                     pack_.objectSizeAt(offset), nameHashes_[position]);
+        // Sizes need a look into each delta: found on two threads, in
+        // pack order, then handed to the writer in that order.
+        std::vector<std::size_t> before(reached_.size() + 1, 0);
+        for (std::size_t w = 0; w < reached_.size(); ++w)
+            before[w + 1] = before[w] + std::size_t(__builtin_popcountll(reached_[w]));
+        struct Found {
+            ObjectId id;
+            ObjectKind kind;
+            std::uint32_t nameHash;
+            std::uint64_t size;
+        };
+        std::vector<Found> found(before.back());
+        const PackIndex& index = pack_.index();
+        parallelFor(reached_.size(), kWordsPerThread, [&](std::size_t begin, std::size_t end) {
+            Inflater inflater;
+            for (std::size_t w = begin; w < end; ++w) {
+                std::size_t slot = before[w];
+                for (std::uint64_t word = reached_[w]; word != 0; word &= word - 1) {
+                    const auto at = std::uint32_t(w * 64) + std::uint32_t(__builtin_ctzll(word));
+                    const std::uint32_t position = bitmap_.indexPositionAt(at);
+                    found[slot++] = {index.idAt(position), bitmap_.kindAt(at),
+                                     nameHashes_[position],
+                                     pack_.objectSizeAt(index.offsetAt(position), inflater)};
+                }
             }
-        }
+        });
+        writer.reserve(writer.length() + found.size());
+        for (const auto& object : found)
+            writer.addFromSource(object.id, object.kind, object.size, object.nameHash);
         return true;
     }
 
