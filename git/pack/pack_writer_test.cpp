@@ -155,6 +155,27 @@ TEST(PackWriterTest, ContentFromTheSourceAndChainsStopAtDepth50) {
     EXPECT_EQ(deepest, 50u);
 }
 
+// A pack streamed without index data is the same pack, and an object
+// added again replaces the first (content given, then from the source).
+TEST(PackWriterTest, StreamGivesTheSamePackAndLaterAddsReplace) {
+    const Bytes first = text(500, 'a'), second = text(700, 'b');
+    const auto secondId = hashObject(ObjectKind::blob, second);
+    PackWriter writer([&](const ObjectId& id) {
+        EXPECT_EQ(id, secondId);
+        return second;
+    });
+    addBlob(writer, first, "one");
+    writer.add(secondId, ObjectKind::blob, "wrong content", 0);
+    writer.addFromSource(secondId, ObjectKind::blob, second.size(), PackWriter::nameHash("two"));
+    EXPECT_EQ(writer.length(), 2u);
+    const auto built = writer.buildWithIndex();
+    Bytes streamed;
+    EXPECT_EQ(writer.stream([&](BytesView piece) { streamed += piece; }), built.checksum);
+    EXPECT_EQ(streamed, built.bytes);
+    const auto objects = PackParser(streamed).parse();
+    EXPECT_EQ(objects.at(secondId).content, second);
+}
+
 TEST(PackWriterTest, NameHash) {
     EXPECT_EQ(PackWriter::nameHash(""), 0u);
     EXPECT_EQ(PackWriter::nameHash("a b"), PackWriter::nameHash("ab"));
