@@ -7,6 +7,8 @@
 #include "git/fetch/fetched_refs.h"
 #include "git/fetch/local_remote.h"
 #include "git/fetch/pack_receiver.h"
+#include "git/objects/missing_object_exception.h"
+#include "git/repository/history.h"
 #include "git/repository/repository.h"
 #include "git/storage/store_pack_writer.h"
 
@@ -23,12 +25,17 @@ struct Collected {
 };
 
 // Depth first from the starts: objects the destination has are skipped
-// with everything below them, objects the source lacks are skipped.
+// with everything below them. An object the source lacks fails the fetch
+// (copying the rest would leave references to an incomplete history),
+// except the parents of the source's shallow commits, which are not walked.
 class ObjectCollector {
 public:
     ObjectCollector(const Repository& source, const Repository& destination,
                     const FetchOptions& options)
-        : source_(source), destination_(destination), options_(options) {}
+        : source_(source),
+          destination_(destination),
+          options_(options),
+          shallow_(shallowCommits(source)) {}
 
     void walkFrom(const std::vector<ObjectId>& starts) {
         std::vector<ObjectId> stack(starts.rbegin(), starts.rend());
@@ -40,8 +47,12 @@ public:
             options_.cancellation.throwIfCancelled();
             const auto hint = names_.find(id);
             const auto nameHash = hint == names_.end() ? 0 : hint->second;
-            if (!collect(id, nameHash, stack))
-                continue;
+            try {
+                collect(id, nameHash, stack);
+            } catch (const MissingObjectException& missing) {
+                throw GitError("the remote lacks object " + missing.id().hex() +
+                               ", which its history needs; nothing was fetched");
+            }
             if (collected_.size() % kReportEvery == 0) {
                 options_.say("copied " + std::to_string(collected_.size()) + " objects");
                 options_.report({"Copying objects", collected_.size(), std::nullopt, 0});
@@ -53,22 +64,24 @@ public:
     const std::vector<Collected>& collected() const { return collected_; }
 
 private:
-    bool collect(const ObjectId& id, std::uint32_t nameHash, std::vector<ObjectId>& stack) {
+    void collect(const ObjectId& id, std::uint32_t nameHash, std::vector<ObjectId>& stack) {
         const auto info = source_.objects().readInfo(id);
         if (!info)
-            return false;
+            throw MissingObjectException(id);
         collected_.push_back({id, info->kind, info->size, nameHash});
         if (info->kind == ObjectKind::blob)
-            return true;
+            return;
         const auto raw = source_.objects().readRaw(id);
         if (!raw)
-            return true;
+            throw MissingObjectException(id);
         switch (raw->kind) {
             case ObjectKind::commit: {
                 const auto commit = Commit::parse(raw->content);
-                for (auto parent = commit.parents.rbegin(); parent != commit.parents.rend();
-                     ++parent)
-                    stack.push_back(*parent);
+                if (!shallow_.contains(id)) {
+                    for (auto parent = commit.parents.rbegin(); parent != commit.parents.rend();
+                         ++parent)
+                        stack.push_back(*parent);
+                }
                 stack.push_back(commit.tree);
                 break;
             }
@@ -88,12 +101,12 @@ private:
             default:
                 break;
         }
-        return true;
     }
 
     const Repository& source_;
     const Repository& destination_;
     const FetchOptions& options_;
+    const std::set<ObjectId> shallow_;
     std::unordered_set<ObjectId> seen_;
     std::unordered_map<ObjectId, std::uint32_t> names_;
     std::vector<Collected> collected_;
@@ -105,8 +118,9 @@ void store(Repository& destination, const Repository& source,
         for (const auto& object : collected) {
             options.cancellation.throwIfCancelled();
             const auto raw = source.objects().readRaw(object.id);
-            if (raw)
-                destination.objects().write(raw->kind, raw->content);
+            if (!raw)
+                throw MissingObjectException(object.id);
+            destination.objects().write(raw->kind, raw->content);
         }
         return;
     }

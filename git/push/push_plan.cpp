@@ -7,7 +7,9 @@
 
 #include "git/base/errors.h"
 #include "git/graph/walk_objects.h"
+#include "git/objects/missing_object_exception.h"
 #include "git/pack/pack_writer.h"
+#include "git/repository/history.h"
 #include "git/repository/repository.h"
 
 namespace veltrin {
@@ -29,7 +31,7 @@ struct CommitSides {
 // many commits as it sends rather than the whole history. A clock skew can
 // only make a commit of theirs count as ours: sent again, never missing.
 CommitSides splitCommits(const ObjectStore& objects, const std::vector<ObjectId>& tips,
-                         const std::vector<ObjectId>& theirs,
+                         const std::vector<ObjectId>& theirs, const std::set<ObjectId>& shallow,
                          std::unordered_set<ObjectId>& theirObjects,
                          const CancellationToken& cancellation) {
     enum : std::uint8_t { kOurs = 1, kTheirs = 2 };
@@ -47,6 +49,7 @@ CommitSides splitCommits(const ObjectStore& objects, const std::vector<ObjectId>
     std::unordered_map<ObjectId, std::vector<ObjectId>> parentsOfOurs;
     std::vector<Queued> queue;
     std::vector<ObjectId> taken;
+    std::vector<ObjectId> missing;  // reached, not here: an error unless theirs
     CommitSides sides;
     CommitLinks links;
 
@@ -56,7 +59,11 @@ CommitSides splitCommits(const ObjectStore& objects, const std::vector<ObjectId>
             return;
         flag |= side;
         const auto raw = readForWalk(objects, id);
-        if (!raw || raw->kind != ObjectKind::commit)
+        if (!raw) {
+            missing.push_back(id);
+            return;
+        }
+        if (raw->kind != ObjectKind::commit)
             return;
         readCommitLinks(raw->content, links);
         queue.push_back({links.time, (flag & kTheirs) != 0, id});
@@ -67,8 +74,11 @@ CommitSides splitCommits(const ObjectStore& objects, const std::vector<ObjectId>
     const auto start = [&](ObjectId id, std::uint8_t side) {
         for (int depth = 0; depth < 64; ++depth) {
             const auto info = objects.readInfo(id);
-            if (!info)
+            if (!info) {
+                if (side == kOurs)
+                    throw MissingObjectException(id);
                 return;
+            }
             if (info->kind == ObjectKind::commit)
                 return enqueue(id, side);
             if (side == kTheirs)
@@ -113,9 +123,15 @@ CommitSides splitCommits(const ObjectStore& objects, const std::vector<ObjectId>
             taken.push_back(id);
             parentsOfOurs[id] = links.parents;
         }
+        if (shallow.contains(id))
+            continue;  // its parents were never fetched
         const auto parents = links.parents;
         for (const auto& parent : parents)
             enqueue(parent, side);
+    }
+    for (const auto& id : missing) {
+        if (!(flags[id] & kTheirs))
+            throw MissingObjectException(id);
     }
     std::unordered_set<ObjectId> boundary;
     for (const auto& id : taken) {
@@ -220,7 +236,8 @@ std::vector<ObjectToSend> objectsToSend(const Repository& repository,
                                         const CancellationToken& cancellation) {
     const auto& objects = repository.objects();
     std::unordered_set<ObjectId> known;  // theirs, or already listed
-    auto sides = splitCommits(objects, tips, theirs, known, cancellation);
+    auto sides =
+        splitCommits(objects, tips, theirs, shallowCommits(repository), known, cancellation);
     CommitLinks links;
     for (const auto& id : sides.boundary) {
         if (const auto raw = readForWalk(objects, id)) {
@@ -238,7 +255,7 @@ std::vector<ObjectToSend> objectsToSend(const Repository& repository,
             return nullptr;
         const auto info = objects.readInfo(id);
         if (!info)
-            return nullptr;
+            throw MissingObjectException(id);
         const auto name = names.find(id);
         out.push_back({id, info->kind, info->size, name == names.end() ? 0 : name->second});
         if (out.size() % 1024 == 0)

@@ -50,6 +50,9 @@ Outcome runBounded(const fs::path& directory, const std::vector<std::string>& ar
     testing::writeFile(io / "err", "");
     std::string asanOptions = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
     asanOptions += ":hard_rss_limit_mb=" + std::to_string(bounds.megabytes);
+    // A small quarantine: freed memory then counts as freed, as it does
+    // outside the sanitizer.
+    asanOptions += ":quarantine_size_mb=16";
     std::vector<std::string> argv = {VELTRIN_GIT_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
