@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                             static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8);
         }
     } else {
-        text = utf8ToUtf16(bytes);
+        text = veltrin::utf8ToUtf16(bytes);
     }
     const DocumentSource source = DocumentSource::read(std::move(text));
     if (source.document()) {
