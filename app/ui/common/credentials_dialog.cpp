@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/common/dialog_answer.h"
+#include "app/ui/common/dialog_frame.h"
 #include "app/ui/common/text_color.h"
 #include "app/ui/common/text_labels.h"
 
@@ -30,14 +31,9 @@ CredentialsDialog::CredentialsDialog(bool canSave, const QString& remote, const 
     : QDialog(parent) {
     const QString title =
         refused ? QStringLiteral("Sign in again") : QStringLiteral("Sign in to ") + remote;
-    setWindowTitle(title);
-    setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
-    auto* heading = new QLabel(title, this);
-    heading->setFont(textStyle(TextStyle::headlineSmall, font()));
-    heading->setWordWrap(true);
-    layout->addWidget(heading);
+    const auto frame = frameDialog(this, title);
+    frame.heading->setWordWrap(true);
+    auto* layout = frame.layout;
     layout->addSpacing(12);
     if (refused) {
         auto* note = new QLabel(QStringLiteral("The saved details were refused."), this);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/ui/common/dialog_frame.h"
 #include "app/ui/common/text_labels.h"
 
 namespace veltrin::ui {
@@ -12,13 +13,7 @@ namespace veltrin::ui {
 MessageDialog::MessageDialog(const QString& title, const QString& text, const QString& dismiss,
                              const QString& accept, QWidget* parent)
     : QDialog(parent) {
-    setWindowTitle(title);
-    setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
-    auto* heading = new QLabel(title, this);
-    heading->setFont(textStyle(TextStyle::headlineSmall, font()));
-    layout->addWidget(heading);
+    auto* layout = frameDialog(this, title).layout;
     layout->addSpacing(12);
     auto* body = new QLabel(text, this);
     body->setWordWrap(true);

@@ -6,20 +6,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/ui/common/dialog_frame.h"
 #include "app/ui/common/text_labels.h"
 #include "app/ui/common/veltrin_theme.h"
 
 namespace veltrin::ui {
 
 NameDialog::NameDialog(const Texts& texts, QWidget* parent) : QDialog(parent) {
-    setWindowTitle(texts.title);
-    setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
-
-    auto* title = new QLabel(texts.title, this);
-    title->setFont(textStyle(TextStyle::headlineSmall, font()));
-    layout->addWidget(title);
+    auto* layout = frameDialog(this, texts.title).layout;
     layout->addSpacing(12);
 
     auto* label = new QLabel(texts.label, this);

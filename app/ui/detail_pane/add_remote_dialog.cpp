@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/ui/common/dialog_frame.h"
 #include "app/ui/common/text_labels.h"
 
 namespace veltrin::ui {
@@ -14,14 +15,7 @@ AddRemoteDialog::AddRemoteDialog(QWidget* parent)
     : QDialog(parent),
       name_(new QLineEdit(QStringLiteral("origin"), this)),
       url_(new QLineEdit(this)) {
-    const QString title = QStringLiteral("Add a remote");
-    setWindowTitle(title);
-    setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
-    auto* heading = new QLabel(title, this);
-    heading->setFont(textStyle(TextStyle::headlineSmall, font()));
-    layout->addWidget(heading);
+    auto* layout = frameDialog(this, QStringLiteral("Add a remote")).layout;
     layout->addSpacing(12);
     const auto field = [&](const QString& label, QLineEdit* edit) {
         auto* text = new QLabel(label, this);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/ui/common/dialog_frame.h"
 #include "app/ui/common/icons.h"
 #include "app/ui/common/text_color.h"
 #include "app/ui/common/text_labels.h"
@@ -36,15 +37,9 @@ CloneDialog::CloneDialog(FolderChooser chooser, QWidget* parent)
       destinationLine_(new QLabel(this)),
       clone_(new QPushButton(QStringLiteral("Clone"), this)) {
     const QString title = QStringLiteral("Clone a repository");
-    setWindowTitle(title);
-    setModal(true);
     setFixedWidth(460);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
+    auto* layout = frameDialog(this, title).layout;
     layout->setSpacing(0);
-    auto* heading = new QLabel(title, this);
-    heading->setFont(textStyle(TextStyle::headlineSmall, font()));
-    layout->addWidget(heading);
     layout->addSpacing(16);
 
     const auto label = [this](const QString& text, QLineEdit* field) {

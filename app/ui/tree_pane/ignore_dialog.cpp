@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/ui/common/dialog_frame.h"
 #include "app/ui/common/text_labels.h"
 #include "app/ui/common/veltrin_theme.h"
 
@@ -20,14 +21,7 @@ QString IgnoreDialog::trackingText(const QString& path, int trackedCount) {
 
 IgnoreDialog::IgnoreDialog(const QString& path, int trackedCount, QWidget* parent)
     : QDialog(parent) {
-    const QString title = QStringLiteral("Ignore this?");
-    setWindowTitle(title);
-    setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
-    auto* heading = new QLabel(title, this);
-    heading->setFont(textStyle(TextStyle::headlineSmall, font()));
-    layout->addWidget(heading);
+    auto* layout = frameDialog(this, QStringLiteral("Ignore this?")).layout;
     layout->addSpacing(12);
 
     const auto paragraph = [&](const QString& text) {
