@@ -33,12 +33,7 @@ int logCommand(CommandContext& context);
 int revListCommand(CommandContext& context);
 int blameCommand(CommandContext& context);
 int commitGraphCheckCommand(CommandContext& context);
-int lsRemoteCommand(CommandContext& context);
 int remoteCommand(CommandContext& context);
 int branchCommand(CommandContext& context);
-int fetchCommand(CommandContext& context);
-int pushCommand(CommandContext& context);
-int pullCommand(CommandContext& context);
-int cloneCommand(CommandContext& context);
 
 }  // namespace veltrin::tool

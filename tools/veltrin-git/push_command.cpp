@@ -8,9 +8,9 @@
 #include "git/base/errors.h"
 #include "git/remote/remote_store.h"
 #include "git/repository/repository.h"
-#include "tools/veltrin-git/commands.h"
 #include "tools/veltrin-git/core_application.h"
 #include "tools/veltrin-git/credential_retry.h"
+#include "tools/veltrin-git/remote_commands.h"
 #include "transfer/push.h"
 #include "transfer/run_blocking.h"
 

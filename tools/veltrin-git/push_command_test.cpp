@@ -5,6 +5,7 @@
 #include "git/testing/git_peer.h"
 #include "git/testing/temp_dir.h"
 #include "tools/veltrin-git/command_runner.h"
+#include "tools/veltrin-git/remote_commands.h"
 #include "transfer/testing/server_test.h"
 
 namespace veltrin::tool {
