@@ -33,7 +33,7 @@ if [ "${1:-}" = "--stage" ]; then
       "$repo" > "$stage/data/Veltrin/repositories.json"
     touch "$stage/ready"
   fi
-  file="$(git -C "$repo" ls-files | head -n 1)"
+  file="$(git -C "$repo" ls-files | sed -n 1p)"  # sed reads to the end: no SIGPIPE under pipefail
   echo "changed line" >> "$repo/$file"
   git -C "$repo" status --porcelain > /dev/null  # refreshes the index's stat data
   echo "$(git -C "$repo" ls-files | wc -l) files; staging $file" >&2
