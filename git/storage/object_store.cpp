@@ -107,13 +107,12 @@ ObjectStore& ObjectStore::operator=(ObjectStore&&) noexcept = default;
 ObjectStore::~ObjectStore() = default;
 
 ObjectStore ObjectStore::open(const std::filesystem::path& objectsDirectory) {
-    std::vector<std::filesystem::path> chain;
     std::set<std::filesystem::path> opened;
-    return *openChain(objectsDirectory, chain, opened);
+    return *openChain(objectsDirectory, 0, opened);
 }
 
 std::optional<ObjectStore> ObjectStore::openChain(const std::filesystem::path& objectsDirectory,
-                                                  std::vector<std::filesystem::path>& chain,
+                                                  std::size_t depth,
                                                   std::set<std::filesystem::path>& opened) {
     // Every spelling of one folder ("x", "x/.", "y/../x", a link to it)
     // gives one key, so each store is opened once however often it is named.
@@ -124,13 +123,9 @@ std::optional<ObjectStore> ObjectStore::openChain(const std::filesystem::path& o
         key = std::filesystem::absolute(objectsDirectory).lexically_normal();
     if (!key.has_filename())
         key = key.parent_path();
-    if (std::find(chain.begin(), chain.end(), key) != chain.end()) {
-        throw FormatError("alternate object directories form a cycle at " +
-                          objectsDirectory.string());
-    }
     if (!opened.insert(key).second)
         return std::nullopt;
-    if (chain.size() > kMaxAlternateDepth) {
+    if (depth > kMaxAlternateDepth) {
         throw FormatError("alternate object directories are nested more than " +
                           std::to_string(kMaxAlternateDepth) + " deep at " +
                           objectsDirectory.string());
@@ -138,12 +133,10 @@ std::optional<ObjectStore> ObjectStore::openChain(const std::filesystem::path& o
     auto state = std::make_unique<State>(objectsDirectory);
     state->packFolderStamp = GitFs::instance().directory(objectsDirectory / "pack").lastModified();
     state->packs = openPacks(objectsDirectory, &state->unreadablePacks, &state->listedPacks);
-    chain.push_back(key);
     for (const auto& alternate : readAlternates(objectsDirectory)) {
-        if (auto store = openChain(alternate, chain, opened))
+        if (auto store = openChain(alternate, depth + 1, opened))
             state->alternates.push_back(std::move(*store));
     }
-    chain.pop_back();
     for (auto& pack : state->packs)
         state->adopt(pack);
     return ObjectStore(std::move(state));

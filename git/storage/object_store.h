@@ -74,9 +74,10 @@ void checkKind(const ObjectId& id, ObjectKind actual, ObjectKind expected,
 class ObjectStore {
 public:
     // Opens the store of `objectsDirectory` with its packs and, recursively,
-    // its alternates, each folder once however it is spelt. A cycle among
-    // alternates directories, or alternates nested more than 5 deep, fails
-    // with a FormatError. A pack that cannot be opened is left out (see
+    // its alternates, each folder once however it is spelt: a folder named
+    // again (a cycle, or one store reached two ways) is skipped, its objects
+    // being found where it was first opened. Alternates nested more than 5
+    // deep fail with a FormatError. A pack that cannot be opened is left out (see
     // `unreadablePacks`) so that the rest stays readable.
     static ObjectStore open(const std::filesystem::path& objectsDirectory);
 
@@ -135,7 +136,7 @@ private:
     explicit ObjectStore(std::unique_ptr<State> state);
     // Nothing when `opened` holds the folder already.
     static std::optional<ObjectStore> openChain(const std::filesystem::path& objectsDirectory,
-                                                std::vector<std::filesystem::path>& chain,
+                                                std::size_t depth,
                                                 std::set<std::filesystem::path>& opened);
 
     // The lookups without listing the packs again.

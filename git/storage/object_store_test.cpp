@@ -36,19 +36,24 @@ TEST(ObjectStore, AlternatesAreReadButNeverWritten) {
     store.close();
 }
 
-TEST(ObjectStore, AlternateCyclesFail) {
+// Stores naming each other, or themselves, open once each; every object of
+// the cycle stays readable and listing ends.
+TEST(ObjectStore, AlternateCyclesAreOpenedOnce) {
     TempDir dir;
+    const auto inA = ObjectStore::open(dir / "a/objects").write(ObjectKind::blob, "in a");
+    const auto inB = ObjectStore::open(dir / "b/objects").write(ObjectKind::blob, "in b");
     testing::writeFile(dir / "a/objects/info/alternates", "../../b/objects\n");
     testing::writeFile(dir / "b/objects/info/alternates", dir.path().string() + "/a/objects/\n");
-    try {
-        ObjectStore::open(dir / "a/objects");
-        FAIL();
-    } catch (const FormatError& e) {
-        EXPECT_NE(std::string(e.what()).find("form a cycle"), std::string::npos) << e.what();
+    for (const auto* start : {"a/objects", "b/objects"}) {
+        const auto store = ObjectStore::open(dir / start);
+        ASSERT_EQ(store.alternates().size(), 1u) << start;
+        EXPECT_TRUE(store.alternates()[0].alternates().empty()) << start;
+        EXPECT_EQ(store.readTyped<Blob>(inA).bytes(), "in a");
+        EXPECT_EQ(store.readTyped<Blob>(inB).bytes(), "in b");
+        EXPECT_EQ(store.listAll().collect().size(), 2u) << start;
     }
-    // A store that names itself.
     testing::writeFile(dir / "c/objects/info/alternates", ".\n");
-    EXPECT_THROW(ObjectStore::open(dir / "c/objects"), FormatError);
+    EXPECT_TRUE(ObjectStore::open(dir / "c/objects").alternates().empty());
 }
 
 TEST(ObjectStore, TypedReadsAndMissingObjects) {

@@ -423,14 +423,10 @@ void alternatesInACycleAndAtRoot(Scene& scene) {
               (other / ".git/objects").string() + "\n/\n/nonexistent/objects\n");
     writeFile(other / ".git/objects/info/alternates", (repo / ".git/objects").string() + "\n");
     scene.readEverything();
-    // Found, or refused as a whole with the cycle named.
+    // Found through the cycle, which is opened once.
     const auto found = runBounded(repo, {"cat-file", "--batch-check"}, blob + "\n", {30, 384});
-    if (found.status == 0) {
-        EXPECT_EQ(found.out, blob + " blob 6\n");
-    } else {
-        EXPECT_EQ(found.status, 128);
-        EXPECT_NE(found.err.find("cycle"), std::string::npos) << found.err;
-    }
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(found.out, blob + " blob 6\n");
     scene.fetchFromIt();
 }
 
