@@ -53,6 +53,8 @@ std::string unquote(std::string_view value) {
     return processEscapes(value);
 }
 
+constexpr const char* worktreeConfigKey = "extensions.worktreeconfig";
+
 std::optional<Bytes> readIfExists(const std::filesystem::path& path) {
     const auto file = GitFs::instance().file(path);
     if (!file.exists())
@@ -97,12 +99,15 @@ std::vector<std::pair<ConfigFile, GitConfig>> GitConfig::filesForRepository(
     const std::filesystem::path& commonDir,
     const std::optional<std::filesystem::path>& worktreeDirectory, const ConfigEnvironment& env) {
     std::vector<std::pair<ConfigFile, GitConfig>> files;
-    GitConfig merged;
+    // Only the one switch is carried across files: merging every value here
+    // would copy each (possibly huge) value once more.
+    GitConfig worktreeSwitch;
     const auto take = [&](const char* scope, const std::filesystem::path& path) {
         auto config = readFile(path);
         if (!config)
             return;
-        merged.merge(*config);
+        for (auto& value : config->all(worktreeConfigKey))
+            worktreeSwitch.add(worktreeConfigKey, std::move(value));
         files.emplace_back(ConfigFile{scope, path}, std::move(*config));
     };
     for (const auto& path : systemConfigPaths(env))
@@ -110,7 +115,7 @@ std::vector<std::pair<ConfigFile, GitConfig>> GitConfig::filesForRepository(
     for (const auto& path : globalConfigPaths(env))
         take("global", path);
     take("local", commonDir / "config");
-    if (merged.boolean("extensions.worktreeConfig") == true) {
+    if (worktreeSwitch.boolean(worktreeConfigKey) == true) {
         take("worktree", worktreeDirectory.value_or(commonDir) / "config.worktree");
     }
     return files;
@@ -120,8 +125,8 @@ GitConfig GitConfig::forRepository(const std::filesystem::path& commonDir,
                                    const std::optional<std::filesystem::path>& worktreeDirectory,
                                    const ConfigEnvironment& env) {
     GitConfig merged;
-    for (const auto& [file, config] : filesForRepository(commonDir, worktreeDirectory, env)) {
-        merged.merge(config);
+    for (auto& [file, config] : filesForRepository(commonDir, worktreeDirectory, env)) {
+        merged.merge(std::move(config));
     }
     return merged;
 }
@@ -210,6 +215,17 @@ void GitConfig::merge(const GitConfig& other) {
     for (const auto& [key, values] : other.entries_) {
         for (const auto& value : values)
             add(key, value);
+    }
+}
+
+void GitConfig::merge(GitConfig&& other) {
+    if (entries_.empty()) {
+        *this = std::move(other);
+        return;
+    }
+    for (auto& [key, values] : other.entries_) {
+        for (auto& value : values)
+            add(key, std::move(value));
     }
 }
 

@@ -84,6 +84,8 @@ public:
 
     // Appends every value of `other` after this table's values.
     void merge(const GitConfig& other);
+    // The same, taking the values over instead of copying them.
+    void merge(GitConfig&& other);
     // Appends one value to a normalised key.
     void add(const std::string& normalisedKey, std::string value);
 

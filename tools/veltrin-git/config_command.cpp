@@ -35,11 +35,11 @@ int configCommand(CommandContext& context) {
         gitDir = found->gitDir;
         commonDir = commonDirectoryOf(found->gitDir);
     }
-    const auto files = GitConfig::filesForRepository(commonDir, gitDir);
+    auto files = GitConfig::filesForRepository(commonDir, gitDir);
     if (key) {
         GitConfig merged;
-        for (const auto& [file, config] : files)
-            merged.merge(config);
+        for (auto& [file, config] : files)
+            merged.merge(std::move(config));
         const auto value = merged.get(*key);
         if (!value)
             return 1;

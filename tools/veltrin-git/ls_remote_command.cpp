@@ -26,7 +26,7 @@ static GitConfig configurationFor(const std::filesystem::path& directory) {
     for (const auto& paths : {systemConfigPaths(env), globalConfigPaths(env)})
         for (const auto& path : paths)
             if (auto config = GitConfig::readFile(path))
-                merged.merge(*config);
+                merged.merge(std::move(*config));
     return merged;
 }
 
