@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <sstream>
 
+#include "git/merge/merged_tree.h"
 #include "git/objects/git_object.h"
 #include "git/repository/repository.h"
 #include "git/storage/object_store.h"
+#include "git/testing/fast_import.h"
 #include "git/testing/git_peer.h"
 #include "git/testing/temp_dir.h"
 
@@ -139,6 +141,62 @@ TEST(RecursiveMergeBase, ThreeBasesMergeInTurn) {
     // Every base's files and the three line changes merged, as in the
     // octopus merges themselves.
     EXPECT_EQ(base.tree->hex(), gitLine(repo, {"rev-parse", "left^{tree}"}));
+}
+
+// Two merge bases that changed a binary file, or a link, differently
+// cannot be merged: the base tree keeps their own base's version of it. A
+// side that kept one base's version has then still changed it, so the
+// other side deleting it is a conflict, as git has it, and not a silent
+// deletion (which taking the first base's version would make it).
+TEST(RecursiveMergeBase, AConflictBetweenBasesKeepsTheirOwnBaseVersion) {
+    const struct {
+        const char* name;
+        std::string mode, root, left, right;
+    } cases[] = {
+        {"binary file", "100644", std::string("\0root", 5), std::string("\0left", 5),
+         std::string("\0right", 6)},
+        {"link", "120000", "root-target", "left-target", "right-target"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempDir dir;
+        const auto repo = dir / "repo";
+        testing::gitInit(repo);
+        // Criss-cross: left and right both merge each other, each keeping
+        // its own version; theirs then deletes the path.
+        testing::FastImport history;
+        const auto change = [&](const std::string& content) {
+            return testing::FileChanges{{"x", {content, c.mode}}, {"other.txt", {"o\n"}}};
+        };
+        const auto root = history.commit("refs/heads/main", {}, change(c.root));
+        const auto left = history.commit("refs/heads/left", {root}, change(c.left));
+        const auto right = history.commit("refs/heads/right", {root}, change(c.right));
+        const auto ours = history.commit("refs/heads/ours", {left, right}, {});
+        const auto theirsMerge = history.commit("refs/heads/theirs", {right, left}, {});
+        const auto theirs =
+            history.commit("refs/heads/theirs", {theirsMerge}, {{"x", {std::nullopt}}});
+        const auto ids = history.run(repo);
+
+        const auto gits = testing::runProcess(
+            repo, "git", {"merge-tree", "--write-tree", "--name-only", ids[ours], ids[theirs]});
+        ASSERT_EQ(gits.status, 1) << gits.out;
+        EXPECT_NE(gits.out.find("\nx\n"), std::string::npos) << gits.out;
+
+        const auto repository = Repository::discover(repo);
+        const auto& objects = repository->objects();
+        const auto base = recursiveMergeBase(*repository, {ObjectId::fromHex(ids[ours])},
+                                             {ObjectId::fromHex(ids[theirs])});
+        const auto baseTree = flatTreeOf(objects, base.tree);
+        ASSERT_TRUE(baseTree.count("x"));
+        EXPECT_EQ(baseTree.at("x").id.hex(), gitLine(repo, {"rev-parse", ids[root] + ":x"}));
+        const auto treeOf = [&](int mark) {
+            return flatTreeOf(objects,
+                              objects.readTyped<Commit>(ObjectId::fromHex(ids[mark])).tree);
+        };
+        const auto merged = mergePaths(objects, baseTree, treeOf(ours), treeOf(theirs));
+        ASSERT_EQ(merged.conflicts.size(), 1u);
+        EXPECT_EQ(merged.conflicts.front().path, "x");
+    }
 }
 
 }  // namespace

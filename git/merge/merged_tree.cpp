@@ -38,10 +38,10 @@ ObjectId mergeToTree(const ObjectStore& objects, const FlatTree& base, const Fla
                               : sides.theirs ? sides.theirs->mode
                                              : FileMode::regular;
             merge.merged[path] = FlatEntry{path, mode, objects.write(Blob(*markers))};
-        } else if (sides.ours) {
-            merge.merged[path] = *sides.ours;
-        } else if (sides.theirs) {
-            merge.merged[path] = *sides.theirs;
+        } else if (sides.base) {
+            // Neither side's version: a merge against this tree must see
+            // each side's change of the path as a change.
+            merge.merged[path] = *sides.base;
         }
     }
     return writeFlatTree(objects, merge.merged);

@@ -13,8 +13,12 @@ ObjectId writeFlatTree(const ObjectStore& objects, const FlatTree& flat);
 
 // Merges the three flat trees (mergePaths) and settles every conflict for
 // the tree: conflict-marker content as a new blob with ours' mode (else
-// theirs', else 100644) where there is some, else ours' entry, else
-// theirs', else the path is dropped. Answers the written root tree's id.
+// theirs', else 100644) where there is some, else the base's entry, else
+// the path is dropped. So a conflict without marker text (binary files,
+// links, submodules) keeps neither side's version, and a later merge
+// against this tree sees a change on both sides: taking ours' version
+// would let theirs' change of it win unseen. Answers the written
+// root tree's id.
 ObjectId mergeToTree(const ObjectStore& objects, const FlatTree& base, const FlatTree& ours,
                      const FlatTree& theirs);
 
