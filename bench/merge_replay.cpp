@@ -37,8 +37,8 @@ std::string replay(const Repository& repository, const ObjectId& ours, const Obj
         return flatTreeOf(objects, objects.readTyped<Commit>(commit).tree);
     };
     const auto base = recursiveMergeBase(repository, {ours}, {theirs});
-    const auto plan = mergePaths(objects, flatTreeOf(objects, base.tree), treeOf(ours),
-                                 treeOf(theirs));
+    const auto plan =
+        mergePaths(objects, flatTreeOf(objects, base.tree), treeOf(ours), treeOf(theirs));
     if (plan.conflicts.empty())
         return "clean " + writeFlatTree(objects, plan.merged).hex();
     std::string line = "conflicted";

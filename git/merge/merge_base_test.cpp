@@ -32,51 +32,70 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 // Four branches that commit files of their own and merge each other's
 // tips of the round before; every third round the pairs merge each other
-// (criss-cross), so that many pairs have several merge bases.
+// (criss-cross), so that many pairs have several merge bases. Written by
+// one git fast-import.
 void makeMergeHeavyHistory(const std::filesystem::path& repo) {
     testing::gitInit(repo);
-    writeFile(repo / "root.txt", "root\n");
-    git(repo, {"add", "."});
-    git(repo, {"commit", "-qm", "root"});
+    testing::FastImport history;
     const std::vector<std::string> branches{"main", "b1", "b2", "b3"};
-    for (std::size_t i = 1; i < branches.size(); ++i)
-        git(repo, {"branch", branches[i]});
+    const auto root = history.commit("refs/heads/main", {}, {{"root.txt", {"root\n"}}}, "root");
+    std::vector<int> heads(branches.size(), root);
     for (std::size_t round = 0; round < 6; ++round) {
-        std::vector<std::string> tips;
-        for (const auto& branch : branches) {
-            git(repo, {"checkout", "-q", branch});
-            writeFile(repo / (branch + ".txt"), branch + " " + std::to_string(round) + "\n");
-            git(repo, {"add", "."});
-            git(repo, {"commit", "-qm", branch + " " + std::to_string(round)});
-            tips.push_back(gitLine(repo, {"rev-parse", "HEAD"}));
+        std::vector<int> tips;
+        for (std::size_t i = 0; i < branches.size(); ++i) {
+            const auto name = branches[i] + " " + std::to_string(round);
+            heads[i] = history.commit("refs/heads/" + branches[i], {heads[i]},
+                                      {{branches[i] + ".txt", {name + "\n"}}}, name);
+            tips.push_back(heads[i]);
         }
         const auto offset = 1 + round % 3;
-        for (std::size_t i = 0; i < branches.size(); ++i) {
-            git(repo, {"checkout", "-q", branches[i]});
-            git(repo, {"merge", "-q", "--no-ff", "-m", "merge", tips[(i + offset) % tips.size()]});
-        }
+        for (std::size_t i = 0; i < branches.size(); ++i)
+            heads[i] = history.commit("refs/heads/" + branches[i],
+                                      {heads[i], tips[(i + offset) % tips.size()]}, {}, "merge");
     }
+    history.run(repo);
 }
 
-void expectSameBasesAsGit(const std::filesystem::path& repo) {
-    const auto repository = Repository::discover(repo);
-    ASSERT_TRUE(repository);
+// The pairs compared and git merge-base --all of each, sorted, from one
+// shell running git for every pair.
+using BasePairs =
+    std::vector<std::pair<std::pair<std::string, std::string>, std::vector<std::string>>>;
+
+BasePairs gitsBases(const std::filesystem::path& repo) {
     const auto commits = linesOf(git(repo, {"rev-list", "--all"}));
-    ASSERT_GT(commits.size(), 40u);
-    int withSeveral = 0;
+    EXPECT_GT(commits.size(), 40u);
+    BasePairs pairs;
+    std::string input;
     for (std::size_t i = 0; i < commits.size(); i += 5) {
         for (std::size_t j = 1; j < commits.size(); j += 7) {
-            const auto a = ObjectId::fromHex(commits[i]);
-            const auto b = ObjectId::fromHex(commits[j]);
-            std::vector<std::string> ours;
-            for (const auto& id : mergeBases(*repository, a, b))
-                ours.push_back(id.hex());
-            auto theirs = linesOf(git(repo, {"merge-base", "--all", commits[i], commits[j]}));
-            std::sort(ours.begin(), ours.end());
-            std::sort(theirs.begin(), theirs.end());
-            EXPECT_EQ(ours, theirs) << commits[i] << " " << commits[j];
-            withSeveral += theirs.size() > 1;
+            pairs.push_back({{commits[i], commits[j]}, {}});
+            input += commits[i] + " " + commits[j] + "\n";
         }
+    }
+    const auto out = testing::runProcess(
+        repo, "sh", {"-c", "while read a b; do git merge-base --all $a $b; echo; done"}, input);
+    EXPECT_EQ(out.status, 0) << out.err;
+    std::istringstream lines(out.out);
+    for (auto& [pair, bases] : pairs) {
+        for (std::string line; std::getline(lines, line) && !line.empty();)
+            bases.push_back(line);
+        std::sort(bases.begin(), bases.end());
+    }
+    return pairs;
+}
+
+void expectSameBasesAsGit(const std::filesystem::path& repo, const BasePairs& gits) {
+    const auto repository = Repository::discover(repo);
+    ASSERT_TRUE(repository);
+    int withSeveral = 0;
+    for (const auto& [pair, theirs] : gits) {
+        std::vector<std::string> ours;
+        for (const auto& id :
+             mergeBases(*repository, ObjectId::fromHex(pair.first), ObjectId::fromHex(pair.second)))
+            ours.push_back(id.hex());
+        std::sort(ours.begin(), ours.end());
+        EXPECT_EQ(ours, theirs) << pair.first << " " << pair.second;
+        withSeveral += theirs.size() > 1;
     }
     EXPECT_GT(withSeveral, 10);
 }
@@ -85,11 +104,12 @@ TEST(MergeBases, EqualGitsOnAMergeHeavyHistory) {
     testing::TempDir dir;
     const auto repo = dir / "repo";
     makeMergeHeavyHistory(repo);
-    expectSameBasesAsGit(repo);
+    const auto gits = gitsBases(repo);
+    expectSameBasesAsGit(repo, gits);
     git(repo, {"commit-graph", "write", "--reachable"});
     const auto repository = Repository::discover(repo);
     ASSERT_TRUE(repository->commitGraph());
-    expectSameBasesAsGit(repo);
+    expectSameBasesAsGit(repo, gits);
 }
 
 TEST(MergeBases, NoneForUnrelatedHistories) {

@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <sstream>
 
 #include "git/base/errors.h"
 #include "git/checkout/checkout_conflict_exception.h"
 #include "git/index/git_index.h"
 #include "git/repository/commit_creation.h"
 #include "git/repository/repository.h"
+#include "git/testing/fast_import.h"
 #include "git/testing/git_peer.h"
 #include "git/testing/temp_dir.h"
 
@@ -176,11 +178,49 @@ TEST(Merge, EdgeCasesAgainstGit) {
          {},
          {{"old/x.txt", std::nullopt}, {"new/deep/y.txt", "y\n"}}},
     };
-    for (const auto& c : cases) {
+    // One repository holds every case's history, written by one git
+    // process: case i's ours and theirs are the branches ours-i and
+    // theirs-i, both children of the case's base.
+    MergeRepo repo;
+    testing::FastImport history;
+    const auto fileChanges = [](const Changes& changes) {
+        testing::FileChanges out;
+        for (const auto& [path, content] : changes)
+            out[path] = {content};
+        return out;
+    };
+    std::vector<std::pair<int, int>> marks;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const auto n = std::to_string(i);
+        const auto base = history.commit("refs/heads/base-" + n, {}, fileChanges(c.base));
+        marks.emplace_back(history.commit("refs/heads/ours-" + n, {base}, fileChanges(c.ours)),
+                           history.commit("refs/heads/theirs-" + n, {base}, fileChanges(c.theirs)));
+    }
+    const auto ids = history.run(repo.path());
+    // git's merges of all the cases, from one process.
+    std::string pairs;
+    for (const auto& [ours, theirs] : marks)
+        pairs += ids[ours] + " " + ids[theirs] + "\n";
+    std::istringstream gitMerges(git(
+        repo.path(),
+        {"merge-tree", "--write-tree", "--stdin", "-z", "--name-only", "--no-messages"}, pairs));
+
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
         SCOPED_TRACE(c.name);
-        MergeRepo repo;
-        const auto theirs = repo.build(c.base, c.ours, c.theirs);
-        const auto ours = gitLine(repo.path(), {"rev-parse", "HEAD"});
+        std::string gitClean, gitTree;
+        std::getline(gitMerges, gitClean, '\0');
+        std::getline(gitMerges, gitTree, '\0');
+        for (std::string conflict; std::getline(gitMerges, conflict, '\0') && !conflict.empty();) {
+        }
+        const auto& ours = ids[marks[i].first];
+        const auto theirs = ObjectId::fromHex(ids[marks[i].second]);
+        fs::remove(repo.path() / ".git" / "MERGE_HEAD");
+        fs::remove(repo.path() / ".git" / "MERGE_MSG");
+        git(repo.path(), {"checkout", "-q", "-f", "ours-" + std::to_string(i)});
+        git(repo.path(), {"clean", "-q", "-fdx"});
+
         const auto result = repo.merge(theirs);
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(result.conflicts, c.conflicts);
@@ -192,12 +232,12 @@ TEST(Merge, EdgeCasesAgainstGit) {
         }
         if (c.outcome == MergeOutcome::merged) {
             ASSERT_TRUE(result.commit);
-            EXPECT_EQ(gitLine(repo.path(), {"rev-parse", "HEAD"}), result.commit->hex());
-            EXPECT_EQ(git(repo.path(), {"log", "-1", "--format=%P%n%s"}),
-                      ours + " " + theirs.hex() + "\nMerge theirs\n");
-            // git merges the same commits to the same tree.
-            EXPECT_EQ(gitLine(repo.path(), {"rev-parse", "HEAD^{tree}"}),
-                      gitLine(repo.path(), {"merge-tree", "--write-tree", ours, theirs.hex()}));
+            // HEAD, its tree (git merges the same commits to the same
+            // tree), parents and message.
+            EXPECT_EQ(git(repo.path(), {"log", "-1", "--format=%H%n%T%n%P%n%s"}),
+                      result.commit->hex() + "\n" + gitTree + "\n" + ours + " " + theirs.hex() +
+                          "\nMerge theirs\n");
+            EXPECT_EQ(gitClean, "1");
             EXPECT_EQ(git(repo.path(), {"status", "--porcelain"}), "");
             EXPECT_EQ(git(repo.path(), {"diff", "HEAD"}), "");
         } else {
@@ -206,8 +246,9 @@ TEST(Merge, EdgeCasesAgainstGit) {
             EXPECT_EQ(readFile(repo.path() / ".git" / "MERGE_HEAD"), theirs.hex() + "\n");
             EXPECT_EQ(readFile(repo.path() / ".git" / "MERGE_MSG"), "Merge theirs\n");
         }
-        git(repo.path(), {"fsck", "--no-progress"});
     }
+    // Every object the merges wrote, in one check.
+    git(repo.path(), {"fsck", "--no-progress"});
 }
 
 TEST(Merge, GitReadsAConflictAndTheResolutionCommitsBothParents) {

@@ -23,8 +23,8 @@ public:
     // Adds a commit on `ref` ("refs/heads/x") whose first parent's tree (or
     // an empty tree without parents) takes `changes`; answers its mark. The
     // commits get increasing dates, so ids never depend on the clock.
-    int commit(const std::string& ref, const std::vector<int>& parents,
-               const FileChanges& changes, const std::string& message = "commit");
+    int commit(const std::string& ref, const std::vector<int>& parents, const FileChanges& changes,
+               const std::string& message = "commit");
 
     // Imports the commits into the repository `repo` (which must exist) and
     // answers each mark's commit id, index 0 unused.
