@@ -212,8 +212,10 @@ TEST(Merge, EdgeCasesAgainstGit) {
         std::string gitClean, gitTree;
         std::getline(gitMerges, gitClean, '\0');
         std::getline(gitMerges, gitTree, '\0');
-        for (std::string conflict; std::getline(gitMerges, conflict, '\0') && !conflict.empty();) {
-        }
+        // git's conflicted paths (it may name more of them, as it detects
+        // renames) end with an empty field.
+        for (std::string path; std::getline(gitMerges, path, '\0') && !path.empty();)
+            continue;
         const auto& ours = ids[marks[i].first];
         const auto theirs = ObjectId::fromHex(ids[marks[i].second]);
         fs::remove(repo.path() / ".git" / "MERGE_HEAD");
@@ -242,6 +244,7 @@ TEST(Merge, EdgeCasesAgainstGit) {
             EXPECT_EQ(git(repo.path(), {"diff", "HEAD"}), "");
         } else {
             EXPECT_FALSE(result.commit);
+            EXPECT_EQ(gitClean, "0");
             EXPECT_EQ(gitLine(repo.path(), {"rev-parse", "HEAD"}), ours);
             EXPECT_EQ(readFile(repo.path() / ".git" / "MERGE_HEAD"), theirs.hex() + "\n");
             EXPECT_EQ(readFile(repo.path() / ".git" / "MERGE_MSG"), "Merge theirs\n");
