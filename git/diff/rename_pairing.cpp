@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "git/base/errors.h"
+#include "git/graph/walk_objects.h"
 #include "git/storage/object_store.h"
 
 namespace veltrin {
@@ -214,7 +215,12 @@ bool pairRenames(const ObjectStore& store, std::vector<DiffEntry>& entries,
 }
 
 Fingerprint fingerprintOf(BytesView content) {
-    std::unordered_map<std::uint32_t, std::uint64_t> weights;
+    // (hash, weight) per line, sorted and summed per hash: one allocation
+    // however many lines the blob has.
+    Fingerprint print;
+    print.total = content.size();
+    auto& weights = print.weights;
+    const char* const data = content.data();
     std::size_t start = 0;
     while (start < content.size()) {
         auto end = content.find('\n', start);
@@ -222,24 +228,30 @@ Fingerprint fingerprintOf(BytesView content) {
             end = content.size();
         std::uint32_t hash = 0;
         for (std::size_t i = start; i < end; ++i)
-            hash = (hash ^ byteAt(content, i)) * 16777619u;
-        weights[hash] += end - start + 1;
+            hash = (hash ^ std::uint8_t(data[i])) * 16777619u;
+        weights.emplace_back(hash, end - start + 1);
         start = end + 1;
     }
-    Fingerprint print;
-    print.total = content.size();
-    print.weights.assign(weights.begin(), weights.end());
-    std::sort(print.weights.begin(), print.weights.end());
+    std::sort(weights.begin(), weights.end());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        if (kept > 0 && weights[kept - 1].first == weights[i].first) {
+            weights[kept - 1].second += weights[i].second;
+        } else {
+            weights[kept++] = weights[i];
+        }
+    }
+    weights.resize(kept);
     return print;
 }
 
 std::optional<Fingerprint> fingerprintOf(const ObjectStore& store, const ObjectId& id) {
-    std::optional<RawObject> raw;
+    std::shared_ptr<const RawObject> raw;
     try {
         if (const auto info = store.readInfo(id); info && info->size > kFingerprintLimit) {
             return std::nullopt;
         }
-        raw = store.readRaw(id);
+        raw = readForWalk(store, id);
     } catch (const GitError&) {
         return std::nullopt;
     }

@@ -1,7 +1,9 @@
 #include "git/diff/tree_diff.h"
 
 #include <algorithm>
-#include <map>
+#include <deque>
+#include <optional>
+#include <string_view>
 
 #include "git/base/utf8.h"
 #include "git/graph/walk_objects.h"
@@ -21,46 +23,92 @@ Tree readTree(const ObjectStore& store, const ObjectId& id) {
 }
 
 struct NamedEntry {
-    std::string name;
+    std::string_view name;
     const TreeEntry* entry;
 };
 
-// Names decoded with replacement, in tree order; a repeated name keeps its
-// last entry.
-std::vector<NamedEntry> namesOf(const Tree& tree) {
-    std::vector<NamedEntry> names;
-    std::map<std::string, std::size_t> seen;
-    for (const auto& entry : tree.entries) {
-        auto name = decodeUtf8Lossy(entry.name);
-        const auto [it, added] = seen.try_emplace(name, names.size());
-        if (added) {
-            names.push_back({std::move(name), &entry});
-        } else {
-            names[it->second].entry = &entry;
+// The names of a tree's entries, decoded with replacement, in tree order; a
+// repeated name keeps its last entry at its first place. Views into the
+// tree's own names where they are valid UTF-8 (nearly always): the tree
+// must outlive this.
+class TreeNames {
+public:
+    explicit TreeNames(const Tree& tree) {
+        entries_.reserve(tree.entries.size());
+        for (const auto& entry : tree.entries) {
+            std::string_view name = entry.name;
+            if (!isValidUtf8(name))
+                name = decoded_.emplace_back(decodeUtf8Lossy(entry.name));
+            entries_.push_back({name, &entry});
         }
+        sortByName();
+        // Equal names sit together, the first place first.
+        std::vector<bool> dropped(entries_.size(), false);
+        for (std::size_t i = 1; i < byName_.size(); ++i) {
+            const auto first = byName_[i - 1], next = byName_[i];
+            if (entries_[first].name == entries_[next].name) {
+                entries_[first].entry = entries_[next].entry;
+                byName_[i] = first;
+                dropped[next] = true;
+            }
+        }
+        if (std::find(dropped.begin(), dropped.end(), true) == dropped.end())
+            return;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (!dropped[i])
+                entries_[kept++] = entries_[i];
+        }
+        entries_.resize(kept);
+        sortByName();
     }
-    return names;
-}
+
+    const std::vector<NamedEntry>& inOrder() const { return entries_; }
+
+    // The position in inOrder() of the entry called `name`, if any.
+    std::optional<std::size_t> find(std::string_view name) const {
+        const auto it = std::lower_bound(
+            byName_.begin(), byName_.end(), name,
+            [this](std::uint32_t i, std::string_view n) { return entries_[i].name < n; });
+        if (it == byName_.end() || entries_[*it].name != name)
+            return std::nullopt;
+        return *it;
+    }
+
+private:
+    void sortByName() {
+        byName_.resize(entries_.size());
+        for (std::uint32_t i = 0; i < byName_.size(); ++i)
+            byName_[i] = i;
+        std::stable_sort(byName_.begin(), byName_.end(), [this](std::uint32_t a, std::uint32_t b) {
+            return entries_[a].name < entries_[b].name;
+        });
+    }
+
+    std::vector<NamedEntry> entries_;
+    std::vector<std::uint32_t> byName_;  // positions in entries_, by name
+    std::deque<std::string> decoded_;    // names that were not valid UTF-8
+};
 
 class TreeWalker {
 public:
     TreeWalker(const ObjectStore& store, std::vector<DiffEntry>& out) : store_(store), out_(out) {}
 
     void walk(const Tree& oldTree, const Tree& newTree, const std::string& prefix) {
-        const auto oldNames = namesOf(oldTree);
-        const auto newNames = namesOf(newTree);
-        std::map<std::string_view, const TreeEntry*> newByName;
-        for (const auto& n : newNames)
-            newByName.emplace(n.name, n.entry);
-        std::map<std::string_view, bool> inOld;
-        for (const auto& n : oldNames) {
-            inOld.emplace(n.name, true);
-            const auto it = newByName.find(n.name);
-            compare(n.entry, it == newByName.end() ? nullptr : it->second, prefix + n.name);
+        const TreeNames oldNames(oldTree), newNames(newTree);
+        std::vector<bool> inOld(newNames.inOrder().size(), false);
+        for (const auto& n : oldNames.inOrder()) {
+            const auto partner = newNames.find(n.name);
+            if (partner)
+                inOld[*partner] = true;
+            compare(n.entry, partner ? newNames.inOrder()[*partner].entry : nullptr,
+                    prefix + std::string(n.name));
         }
-        for (const auto& n : newNames) {
-            if (!inOld.count(n.name))
-                compare(nullptr, n.entry, prefix + n.name);
+        for (std::size_t i = 0; i < inOld.size(); ++i) {
+            if (!inOld[i]) {
+                const auto& n = newNames.inOrder()[i];
+                compare(nullptr, n.entry, prefix + std::string(n.name));
+            }
         }
     }
 
@@ -68,8 +116,9 @@ public:
         if (entry.mode == FileMode::tree) {
             const Level level(*this, entry.id);
             const auto tree = readTree(store_, entry.id);
-            for (const auto& n : namesOf(tree))
-                expand(*n.entry, path + "/" + n.name, kind);
+            const TreeNames names(tree);
+            for (const auto& n : names.inOrder())
+                expand(*n.entry, path + "/" + std::string(n.name), kind);
             return;
         }
         DiffEntry diff{kind, {}, {}, {}, {}, {}, {}};

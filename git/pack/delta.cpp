@@ -1,6 +1,5 @@
 #include "git/pack/delta.h"
 
-#include <cstring>
 #include <string>
 
 #include "git/base/errors.h"
@@ -121,19 +120,17 @@ Bytes applyDelta(BytesView base, BytesView delta, std::uint64_t resultLimit) {
                           " bytes, its header promised " + std::to_string(resultSize));
     }
     // Second pass: everything is known to be in range.
+    // Appended into reserved room: nothing is zero-filled first.
     Bytes result;
-    result.resize(std::size_t(resultSize));
-    char* out = result.data();
+    result.reserve(std::size_t(resultSize));
     pos = header.length;
     while (pos < delta.size()) {
         const std::uint8_t command = byteAt(delta, pos++);
         if (command & 0x80) {
             const Copy copy = readCopy(delta, pos, command);
-            std::memcpy(out, base.data() + copy.offset, std::size_t(copy.size));
-            out += copy.size;
+            result.append(base.data() + copy.offset, std::size_t(copy.size));
         } else {
-            std::memcpy(out, delta.data() + pos, command);
-            out += command;
+            result.append(delta.data() + pos, command);
             pos += command;
         }
     }

@@ -78,12 +78,12 @@ struct ObjectStore::State {
     }
 
     std::optional<RawObject> readRaw(const ObjectId& id) const {
-        if (auto object = loose.read(id))
-            return object;
         for (const auto& pack : packs) {
             if (const auto offset = pack->index().offsetOf(id))
                 return pack->readAtOffset(*offset);
         }
+        if (auto object = loose.read(id))
+            return object;
         for (const auto& alternate : alternates) {
             if (auto object = alternate.state_->readRaw(id))
                 return object;
@@ -170,12 +170,12 @@ std::optional<ObjectInfo> ObjectStore::readInfo(const ObjectId& id) const {
 }
 
 std::optional<ObjectInfo> ObjectStore::readInfoHere(const ObjectId& id) const {
-    if (const auto header = state_->loose.readHeader(id))
-        return ObjectInfo{header->kind, header->size};
     for (const auto& pack : state_->packs) {
         if (const auto offset = pack->index().offsetOf(id))
             return pack->readInfoAtOffset(*offset);
     }
+    if (const auto header = state_->loose.readHeader(id))
+        return ObjectInfo{header->kind, header->size};
     for (const auto& alternate : state_->alternates) {
         if (auto info = alternate.readInfoHere(id))
             return info;
@@ -198,12 +198,12 @@ bool ObjectStore::contains(const ObjectId& id) const {
 }
 
 bool ObjectStore::containsHere(const ObjectId& id) const {
-    if (state_->loose.contains(id))
-        return true;
     for (const auto& pack : state_->packs) {
         if (pack->contains(id))
             return true;
     }
+    if (state_->loose.contains(id))
+        return true;
     for (const auto& alternate : state_->alternates) {
         if (alternate.containsHere(id))
             return true;
