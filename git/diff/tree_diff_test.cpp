@@ -232,6 +232,52 @@ TEST_F(TreeDiffInterop, RenameLimitBoundsTheProductOfCandidates) {
     }
 }
 
+// Trees git would not write, stored byte by byte: a name repeated (the
+// last entry counts, at the first place) and names that are not UTF-8
+// (compared as decoded with replacement, so two of them can be one name).
+TEST(TreeDiff, RepeatedAndUndecodableNames) {
+    testing::TempDir dir;
+    testing::gitInit(dir.path());
+    const auto store = ObjectStore::open(dir / ".git/objects");
+    const ObjectId blobs[] = {store.write(ObjectKind::blob, "one\n"),
+                              store.write(ObjectKind::blob, "two\n"),
+                              store.write(ObjectKind::blob, "three\n")};
+    using Entries = std::vector<std::pair<std::string, int>>;  // name, blob
+    const auto tree = [&](const Entries& entries) {
+        std::string content;
+        for (const auto& [name, blob] : entries) {
+            content += "100644 " + name + '\0';
+            content.append(reinterpret_cast<const char*>(blobs[blob].bytes().data()),
+                           ObjectId::kSize);
+        }
+        return store.write(ObjectKind::tree, content);
+    };
+    const std::string replacement = "\xef\xbf\xbd";
+    struct Case {
+        const char* what;
+        Entries before, after;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"the last of a repeated name counts", {{"a", 0}, {"a", 1}}, {{"a", 1}}, {}},
+        {"a repeated name keeps its last entry", {{"a", 1}, {"a", 0}}, {{"a", 1}}, {"M  a"}},
+        {"two undecodable names are one name",
+         {{"x\xfe", 0}, {"x\xff", 1}},
+         {{"x" + replacement, 2}},
+         {"M  x" + replacement}},
+        {"entries out of order",
+         {{"b", 0}, {"a", 0}},
+         {{"a", 1}, {"c", 2}},
+         {"M  a", "D  b", "A  c"}},
+    };
+    for (const auto& c : cases) {
+        Lines out;
+        for (const auto& e : diffTrees(store, tree(c.before), tree(c.after), {}).entries)
+            out.push_back(e.toString());
+        EXPECT_EQ(out, c.expected) << c.what;
+    }
+}
+
 TEST(Similarity, Scores) {
     EXPECT_EQ(similarity(fingerprintOf(""), fingerprintOf("")), 100);
     EXPECT_EQ(similarity(fingerprintOf("a\nb\n"), fingerprintOf("a\nb\n")), 100);

@@ -2,12 +2,10 @@
 // every reader of objects uses.
 //
 // Contract:
-// - Lookups go each pack (newest first), then the loose object, then each
-//   alternate store in the order of "objects/info/alternates"; the first hit
-//   wins. Packs come first because most objects are packed and a loose miss
-//   costs a failed open; every copy of an id holds the same bytes. `readRaw`
-//   and `contains` answer nothing/false for a missing object; `read` and
-//   `readTyped` throw MissingObjectException.
+// - Lookups go each pack (newest first; a loose miss costs a failed open),
+//   then the loose object, then each alternate store in the order of
+//   "objects/info/alternates"; the first hit wins. `readRaw`/`contains` answer
+//   nothing/false for a missing object; `read`/`readTyped` throw MissingObjectException.
 // - `readTyped<T>` (T is Blob, Tree, Commit or Tag) fails with the
 //   FormatError "<hex> is a <kind>, expected a <T>" for another kind.
 // - `write` always stores a loose object in this directory (never in an
