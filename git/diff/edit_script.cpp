@@ -217,4 +217,120 @@ std::optional<std::vector<std::int64_t>> keptLines(std::span<const std::int32_t>
     return kept;
 }
 
+namespace {
+
+// One text's changed-line flags walked group by group, each group of
+// changed lines paired with the group of the other text at the same place
+// (the same number of unchanged lines before both). Sliding a group by one
+// line moves it across an equal line and into the neighbouring pair.
+class GroupSlider {
+public:
+    GroupSlider(std::span<const std::int32_t> lines, std::vector<bool>& changed,
+                const std::vector<bool>& otherChanged)
+        : lines_(lines), changed_(changed), other_(otherChanged) {}
+
+    void run() {
+        const auto n = lines_.size();
+        start_ = otherStart_ = 0;
+        for (;;) {
+            end_ = start_;
+            while (end_ < n && changed_[end_])
+                ++end_;
+            otherEnd_ = otherStart_;
+            while (otherEnd_ < other_.size() && other_[otherEnd_])
+                ++otherEnd_;
+            if (end_ > start_)
+                place();
+            if (end_ >= n)
+                return;
+            start_ = end_ + 1;
+            otherStart_ = otherEnd_ + 1;
+        }
+    }
+
+private:
+    void place() {
+        std::size_t facing = 0;  // the lowest end facing other changes, 0 for none
+        for (;;) {
+            const auto size = end_ - start_;
+            while (start_ > 0 && lines_[start_ - 1] == lines_[end_ - 1])
+                up();
+            facing = otherEnd_ > otherStart_ ? end_ : 0;
+            while (end_ < lines_.size() && lines_[start_] == lines_[end_]) {
+                down();
+                if (otherEnd_ > otherStart_)
+                    facing = end_;
+            }
+            // Joining a neighbour may open new room to slide.
+            if (end_ - start_ == size)
+                break;
+        }
+        while (facing != 0 && end_ > facing)
+            up();
+    }
+
+    void up() {
+        changed_[--start_] = true;
+        changed_[--end_] = false;
+        while (start_ > 0 && changed_[start_ - 1])
+            --start_;
+        otherEnd_ = --otherStart_;
+        while (otherStart_ > 0 && other_[otherStart_ - 1])
+            --otherStart_;
+    }
+
+    void down() {
+        changed_[start_++] = false;
+        changed_[end_++] = true;
+        while (end_ < lines_.size() && changed_[end_])
+            ++end_;
+        otherStart_ = otherEnd_ + 1;
+        otherEnd_ = otherStart_;
+        while (otherEnd_ < other_.size() && other_[otherEnd_])
+            ++otherEnd_;
+    }
+
+    std::span<const std::int32_t> lines_;
+    std::vector<bool>& changed_;
+    const std::vector<bool>& other_;
+    std::size_t start_ = 0, end_ = 0, otherStart_ = 0, otherEnd_ = 0;
+};
+
+}  // namespace
+
+std::vector<DiffLine> slideChanges(const std::vector<DiffLine>& script) {
+    std::vector<std::string> oldLines, newLines;
+    std::vector<bool> deleted, inserted;
+    for (const auto& line : script) {
+        if (line.kind != LineKind::inserted) {
+            oldLines.push_back(line.text);
+            deleted.push_back(line.kind == LineKind::deleted);
+        }
+        if (line.kind != LineKind::deleted) {
+            newLines.push_back(line.text);
+            inserted.push_back(line.kind == LineKind::inserted);
+        }
+    }
+    const auto ids = internLines(oldLines, newLines);
+    GroupSlider(ids.oldIds, deleted, inserted).run();
+    GroupSlider(ids.newIds, inserted, deleted).run();
+
+    std::vector<DiffLine> slid;
+    slid.reserve(script.size());
+    std::size_t x = 0, y = 0;
+    while (x < oldLines.size() || y < newLines.size()) {
+        for (; x < oldLines.size() && deleted[x]; ++x)
+            slid.push_back({LineKind::deleted, oldLines[x], std::int64_t(x + 1), std::nullopt});
+        for (; y < newLines.size() && inserted[y]; ++y)
+            slid.push_back({LineKind::inserted, newLines[y], std::nullopt, std::int64_t(y + 1)});
+        if (x < oldLines.size() && y < newLines.size()) {
+            slid.push_back(
+                {LineKind::context, oldLines[x], std::int64_t(x + 1), std::int64_t(y + 1)});
+            ++x;
+            ++y;
+        }
+    }
+    return slid;
+}
+
 }  // namespace veltrin

@@ -28,6 +28,16 @@ std::vector<std::string> splitLines(BytesView data);
 std::optional<std::vector<DiffLine>> editScript(const std::vector<std::string>& oldLines,
                                                 const std::vector<std::string>& newLines);
 
+// The same changes with every group of deleted lines and every group of
+// inserted lines slid through the equal lines around it to one place: as
+// far down as it goes, joining the groups it meets on the way, except that
+// a group stops at the lowest place where it faces changed lines of the
+// other text (so the two make one change). That is where git's merges and
+// its diff without the indent heuristic place them. A change the search
+// split in two or left a few lines off in a run of equal lines comes out
+// whole and in one place; the number of changed lines is kept.
+std::vector<DiffLine> slideChanges(const std::vector<DiffLine>& script);
+
 // Lines replaced by small numbers, equal exactly when the texts are equal,
 // so comparisons are between integers.
 struct LineIds {

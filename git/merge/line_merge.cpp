@@ -16,6 +16,11 @@ struct Region {
     friend bool operator==(const Region&, const Region&) = default;
 };
 
+// The changes are slid to their canonical places first: in runs of equal
+// lines the search may split one change in two or put it a few lines off,
+// and the two sides must describe the same change in the same way for the
+// touching test and the order of the merged lines to hold (and to agree
+// with git's merges).
 std::optional<std::vector<Region>> regionsAgainst(const std::vector<std::string>& base,
                                                   const std::vector<std::string>& side) {
     const auto script = editScript(base, side);
@@ -24,7 +29,7 @@ std::optional<std::vector<Region>> regionsAgainst(const std::vector<std::string>
     std::vector<Region> regions;
     std::size_t at = 0;
     std::optional<Region> open;
-    for (const auto& line : *script) {
+    for (const auto& line : slideChanges(*script)) {
         if (line.kind == LineKind::context) {
             if (open) {
                 regions.push_back(std::move(*open));

@@ -11,7 +11,8 @@
 namespace veltrin {
 
 // Merges the changes that `ours` and `theirs` made to `base`. Each side's
-// changes are the regions of its edit script against the base; a region of
+// changes are the regions of its edit script against the base, with the
+// changes slid to their canonical places (slideChanges); a region of
 // ours and one of theirs that overlap or touch must be identical, or the
 // merge fails (nothing). So changes to neighbouring lines conflict, and the
 // same change made on both sides is taken once. Nothing also when either

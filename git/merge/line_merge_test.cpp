@@ -1,8 +1,12 @@
 // The line merge: clean merges, touching and overlapping changes, changes
-// made on both sides, and bytes kept as they are.
+// made on both sides, bytes kept as they are, and changes in runs of equal
+// lines merged as git merges them.
 #include "git/merge/line_merge.h"
 
 #include <gtest/gtest.h>
+
+#include "git/testing/git_peer.h"
+#include "git/testing/temp_dir.h"
 
 namespace veltrin {
 namespace {
@@ -71,6 +75,62 @@ TEST(MergeLines, LinesKeepTheirEndings) {
     for (const auto& line : *merged)
         joined += line;
     EXPECT_EQ(joined, "A\r\nb\r\nc\r\nd\r\ne\r\n");
+}
+
+// git merge-file's answer: the merged lines, or nothing on a conflict.
+std::optional<std::vector<std::string>> gitMergeFile(const testing::TempDir& dir,
+                                                     const std::vector<std::string>& base,
+                                                     const std::vector<std::string>& ours,
+                                                     const std::vector<std::string>& theirs) {
+    const auto write = [&](const char* name, const std::vector<std::string>& lines) {
+        std::string text;
+        for (const auto& line : lines)
+            text += line;
+        testing::writeFile(dir / name, text);
+    };
+    write("base", base);
+    write("ours", ours);
+    write("theirs", theirs);
+    const auto result =
+        testing::runProcess(dir.path(), "git", {"merge-file", "-p", "ours", "base", "theirs"});
+    if (result.status != 0)
+        return std::nullopt;
+    return splitLinesWithEnds(result.out);
+}
+
+// Where the edit script may put one side's change at another place in a run
+// of equal lines than git does: merged by both or by neither, and alike.
+TEST(MergeLines, ChangesInRepeatedLinesAgreeWithGit) {
+    testing::TempDir dir;
+    const auto text = [](std::string letters) {
+        std::vector<std::string> out;
+        for (char c : letters)
+            out.push_back(std::string(1, c) + "\n");
+        return out;
+    };
+    struct Case {
+        const char *base, *ours, *theirs;
+    };
+    // f, b, c stand for three lines repeated through a file; the first case
+    // is a merge of a generated history where the search split ours'
+    // insertion of "adbc" after the first line in two, so that theirs'
+    // insertion landed inside it.
+    const Case cases[] = {
+        {"fbc", "fadbcbc", "cfbfbc"},
+        {"ab", "abb", "bb"},
+        {"aaa", "Xaa", "aa"},
+        {"baaa", "aa", "baa"},
+        {"abb", "abbb", "bbb"},
+        {"aa", "aaa", "abbaa"},
+        // Clean for the raw scripts, a conflict for git: ours replaced the
+        // first line, theirs deleted one of the two.
+        {"aa", "Xa", "a"},
+    };
+    for (const auto& c : cases) {
+        const auto base = text(c.base), ours = text(c.ours), theirs = text(c.theirs);
+        EXPECT_EQ(mergeLines(base, ours, theirs), gitMergeFile(dir, base, ours, theirs))
+            << c.base << " " << c.ours << " " << c.theirs;
+    }
 }
 
 }  // namespace
