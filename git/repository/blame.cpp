@@ -26,9 +26,9 @@ struct FileVersion {
 };
 
 // Finds the blamed path in the commits of one walk. The entry a path names
-// inside a tree depends on the tree's id alone, so answers are kept per
-// folder id and depth: between neighbouring commits most folders on the
-// path are unchanged and are not read again. Trees are read packs first.
+// inside a tree depends on the tree's id alone, so the last answer is kept
+// per depth: between neighbouring commits most folders on the path are
+// unchanged and are not read again. Trees are read packs first.
 class PathFinder {
 public:
     PathFinder(const Repository& repository, std::string_view path) : store_(repository.objects()) {
@@ -66,10 +66,8 @@ private:
 
     std::optional<TreeEntry> findFrom(const ObjectId& treeId, std::size_t depth, bool root) {
         auto& known = known_[depth];
-        if (!root) {
-            if (const auto found = known.find(treeId); found != known.end())
-                return found->second;
-        }
+        if (!root && known.id == treeId)
+            return known.entry;
         const auto raw = readForWalk(store_, treeId);
         if (root && (!raw || raw->kind != ObjectKind::tree))
             return std::nullopt;  // not remembered: the root is read as it comes
@@ -95,13 +93,17 @@ private:
         // Commits rarely share a root tree (the last one is remembered by
         // find); the folders below repeat.
         if (!root)
-            known.emplace(treeId, result);
+            known = {treeId, result};
         return result;
     }
 
     const ObjectStore& store_;
     std::vector<std::string> parts_;
-    std::vector<std::unordered_map<ObjectId, std::optional<TreeEntry>>> known_;
+    struct Known {
+        std::optional<ObjectId> id;
+        std::optional<TreeEntry> entry;
+    };
+    std::vector<Known> known_;
     ObjectId lastRoot_;
     std::optional<TreeEntry> lastEntry_;
 };
