@@ -12,9 +12,9 @@
 #include "git/index/git_index.h"
 #include "git/objects/file_mode.h"
 #include "git/objects/git_object.h"
-#include "git/pack/pack_file.h"
 #include "git/repository/repository.h"
 #include "git/repository/revision_resolver.h"
+#include "git/storage/delta_base_cache_limit.h"
 #include "git/storage/object_store.h"
 #include "git/worktree/attributes.h"
 #include "git/worktree/ignore_rules.h"
@@ -83,30 +83,9 @@ private:
 };
 
 // A checkout reads each blob once, and a blob is seldom the delta base of
-// another path's blob: the packs' full-size delta base caches would fill
-// with objects never asked for again (tens of megabytes for a large tree).
-// A small cache still serves the bases that similar files share.
-class SmallDeltaBaseCaches {
-public:
-    static constexpr std::size_t kBytes = 2u << 20;
-
-    explicit SmallDeltaBaseCaches(const ObjectStore& objects) : objects_(objects) {
-        setLimit(objects_, kBytes);
-    }
-    ~SmallDeltaBaseCaches() { setLimit(objects_, PackFile::kDefaultCacheBytes); }
-    SmallDeltaBaseCaches(const SmallDeltaBaseCaches&) = delete;
-    SmallDeltaBaseCaches& operator=(const SmallDeltaBaseCaches&) = delete;
-
-private:
-    static void setLimit(const ObjectStore& objects, std::size_t bytes) {
-        for (const auto& pack : objects.packs())
-            pack->setCacheLimit(bytes);
-        for (const auto& alternate : objects.alternates())
-            setLimit(alternate, bytes);
-    }
-
-    const ObjectStore& objects_;
-};
+// another path's blob; a small cache still serves the bases that similar
+// files share.
+constexpr std::size_t kCheckoutCacheBytes = 2u << 20;
 
 // What a checkout changes in the work tree: the paths to remove, and the
 // positions in the target of the entries to write.
@@ -308,7 +287,7 @@ CheckoutResult checkoutTree(Repository& repository, const ObjectId& tree, bool f
     if (repository.isBare())
         throw StateError("a bare repository has no working tree to check out");
     const std::string top = repository.workTree()->string();
-    const SmallDeltaBaseCaches caches(repository.objects());
+    const DeltaBaseCacheLimit cacheLimit(repository.objects(), kCheckoutCacheBytes);
     const auto sparse = SparseCheckout::forRepository(repository);
     auto opened = repository.index();
     const bool hadIndex = opened.has_value();

@@ -11,10 +11,12 @@
 #include "git/graph/commit_graph.h"
 #include "git/graph/walk_objects.h"
 #include "git/objects/tree_entry_view.h"
+#include "git/pack/pack_file.h"
 #include "git/refs/mailmap.h"
 #include "git/repository/history.h"
 #include "git/repository/repository.h"
 #include "git/repository/revision_resolver.h"
+#include "git/storage/delta_base_cache_limit.h"
 
 namespace veltrin {
 
@@ -23,7 +25,17 @@ namespace {
 struct FileVersion {
     ObjectId blob;
     std::vector<std::string> lines;
+    std::size_t bytes = 0;
 };
+
+// The walk reads each version of the path's folders and of the file once,
+// moving along their delta chains. The caches need room for about 32
+// versions of the file (what a 1 MB file's blame took to run as fast as
+// with full caches); more only grows the heap with objects never read again.
+std::size_t cacheBytesFor(std::size_t fileBytes) {
+    constexpr std::size_t kLeast = 4u << 20;
+    return std::clamp(32 * fileBytes, kLeast, PackFile::kDefaultCacheBytes);
+}
 
 // Finds the blamed path in the commits of one walk. The entry a path names
 // inside a tree depends on the tree's id alone, so the last answer is kept
@@ -125,7 +137,7 @@ std::optional<FileVersion> fileAt(const Repository& repository, PathFinder& find
     const auto raw = readForWalk(repository.objects(), entry->id);
     if (!raw || raw->kind != ObjectKind::blob || looksBinary(raw->content))
         return std::nullopt;
-    return FileVersion{entry->id, splitLines(raw->content)};
+    return FileVersion{entry->id, splitLines(raw->content), raw->content.size()};
 }
 
 // The path the file at `path` in a commit had in its first parent when the
@@ -225,6 +237,7 @@ std::optional<Blame> blame(Repository& repository, std::string_view path,
     auto current = fileAt(repository, *finder, currentCommit->tree, std::nullopt);
     if (!current)
         return std::nullopt;
+    const DeltaBaseCacheLimit cacheLimit(repository.objects(), cacheBytesFor(current->bytes));
     Blame result{std::string(path), blamedId, {}};
     const auto blamedLines = current->lines;
     const auto lineCount = blamedLines.size();
