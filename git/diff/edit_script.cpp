@@ -15,24 +15,22 @@ std::string DiffLine::toString() const {
 }
 
 std::vector<std::string> splitLines(BytesView data) {
-    std::vector<std::string> lines;
-    if (data.empty())
-        return lines;
     const auto text = decodeUtf8Lossy(data);
-    std::size_t start = 0;
-    while (start <= text.size()) {
+    const auto views = splitLineViews(text);
+    return {views.begin(), views.end()};
+}
+
+std::vector<std::string_view> splitLineViews(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0; start < text.size();) {
         auto end = text.find('\n', start);
-        if (end == std::string::npos) {
-            if (start < text.size())
-                lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
+        if (end == std::string_view::npos)
+            end = text.size();
+        auto line = text.substr(start, end - start);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        lines.push_back(line);
         start = end + 1;
-    }
-    for (auto& line : lines) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
     }
     return lines;
 }

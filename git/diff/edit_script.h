@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "git/base/bytes.h"
@@ -20,6 +21,8 @@ inline constexpr std::int64_t kEditBound = 20000;
 // replacement) split at "\n", without a final empty piece, each line
 // without one trailing "\r".
 std::vector<std::string> splitLines(BytesView data);
+// The same split of text already decoded, as views into it.
+std::vector<std::string_view> splitLineViews(std::string_view text);
 
 // Every line of both texts in order as context, inserted or deleted lines,
 // or nothing when the texts differ by more than the edit bound. Among

@@ -48,11 +48,13 @@ constexpr std::size_t kScriptedStretch = 2000;
 
 class Aligner {
 public:
-    Aligner(const LineIds& ids, std::vector<std::int64_t>& kept) : ids_(ids), kept_(kept) {}
+    Aligner(std::span<const std::int32_t> oldIds, std::span<const std::int32_t> newIds,
+            std::size_t distinct, std::vector<std::int64_t>& kept)
+        : oldIds_(oldIds), newIds_(newIds), distinct_(distinct), kept_(kept) {}
 
     void align(std::size_t oldBegin, std::size_t oldEnd, std::size_t newBegin, std::size_t newEnd) {
-        const auto& a = ids_.oldIds;
-        const auto& b = ids_.newIds;
+        const auto a = oldIds_;
+        const auto b = newIds_;
         while (oldBegin < oldEnd && newBegin < newEnd && a[oldBegin] == b[newBegin])
             keep(oldBegin++, newBegin++);
         while (oldBegin < oldEnd && newBegin < newEnd && a[oldEnd - 1] == b[newEnd - 1])
@@ -61,8 +63,8 @@ public:
             return;
         if (oldEnd - oldBegin + newEnd - newBegin <= kScriptedStretch) {
             // Within the bound the script always exists.
-            const auto script = keptLines(std::span(a).subspan(oldBegin, oldEnd - oldBegin),
-                                          std::span(b).subspan(newBegin, newEnd - newBegin));
+            const auto script = keptLines(a.subspan(oldBegin, oldEnd - oldBegin),
+                                          b.subspan(newBegin, newEnd - newBegin));
             for (std::size_t i = 0; i < script->size(); ++i) {
                 if ((*script)[i] >= 0)
                     keep(oldBegin + std::size_t((*script)[i]), newBegin + i);
@@ -94,9 +96,9 @@ private:
     // when the two sides have no line in common.
     std::vector<Anchor> anchors(std::size_t oldBegin, std::size_t oldEnd, std::size_t newBegin,
                                 std::size_t newEnd) {
-        const auto& a = ids_.oldIds;
-        const auto& b = ids_.newIds;
-        std::vector<std::int32_t> oldCount(ids_.distinct, 0), newCount(ids_.distinct, 0);
+        const auto a = oldIds_;
+        const auto b = newIds_;
+        std::vector<std::int32_t> oldCount(distinct_, 0), newCount(distinct_, 0);
         for (auto i = oldBegin; i < oldEnd; ++i)
             ++oldCount[std::size_t(a[i])];
         for (auto i = newBegin; i < newEnd; ++i)
@@ -112,7 +114,7 @@ private:
         if (rarest == 0)
             return {};
         // Old positions of the chosen lines, in order, per line id.
-        std::vector<std::vector<std::size_t>> positions(ids_.distinct);
+        std::vector<std::vector<std::size_t>> positions(distinct_);
         const auto chosen = [&](std::size_t id) {
             return oldCount[id] > 0 && newCount[id] > 0 &&
                    std::max(oldCount[id], newCount[id]) == rarest;
@@ -121,7 +123,7 @@ private:
             if (chosen(std::size_t(a[i])))
                 positions[std::size_t(a[i])].push_back(i);
         }
-        std::vector<std::size_t> seen(ids_.distinct, 0);
+        std::vector<std::size_t> seen(distinct_, 0);
         std::vector<Anchor> candidates;
         for (auto i = newBegin; i < newEnd; ++i) {
             const auto id = std::size_t(b[i]);
@@ -134,7 +136,8 @@ private:
         return longestIncreasingRun(candidates);
     }
 
-    const LineIds& ids_;
+    std::span<const std::int32_t> oldIds_, newIds_;
+    std::size_t distinct_;
     std::vector<std::int64_t>& kept_;
 };
 
@@ -143,10 +146,15 @@ private:
 std::vector<std::int64_t> alignLines(const std::vector<std::string>& oldLines,
                                      const std::vector<std::string>& newLines) {
     const auto ids = internLines(oldLines, newLines);
-    if (auto script = keptLines(ids.oldIds, ids.newIds))
+    return alignLines(ids.oldIds, ids.newIds, ids.distinct);
+}
+
+std::vector<std::int64_t> alignLines(std::span<const std::int32_t> oldIds,
+                                     std::span<const std::int32_t> newIds, std::size_t distinct) {
+    if (auto script = keptLines(oldIds, newIds))
         return std::move(*script);
-    std::vector<std::int64_t> kept(newLines.size(), -1);
-    Aligner(ids, kept).align(0, oldLines.size(), 0, newLines.size());
+    std::vector<std::int64_t> kept(newIds.size(), -1);
+    Aligner(oldIds, newIds, distinct, kept).align(0, oldIds.size(), 0, newIds.size());
     return kept;
 }
 

@@ -1,6 +1,9 @@
 #include "git/repository/blame.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include "git/base/looks_binary.h"
@@ -22,10 +25,45 @@ namespace veltrin {
 
 namespace {
 
+// Numbers the lines of every version the walk reads, the same line the
+// same number throughout, so each version is hashed once and kept as
+// numbers, and only lines never seen before are stored.
+class LineNumbering {
+public:
+    std::vector<std::int32_t> linesOf(BytesView content) {
+        std::string decoded;
+        std::string_view text = content;
+        if (!isValidUtf8(content)) {
+            decoded = decodeUtf8Lossy(content);
+            text = decoded;
+        }
+        const auto lines = splitLineViews(text);
+        std::vector<std::int32_t> numbers;
+        numbers.reserve(lines.size());
+        for (const auto line : lines) {
+            auto found = numbers_.find(line);
+            if (found == numbers_.end())
+                found = numbers_.emplace(std::string(line), std::int32_t(numbers_.size())).first;
+            numbers.push_back(found->second);
+        }
+        return numbers;
+    }
+
+    std::size_t distinct() const { return numbers_.size(); }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view line) const {
+            return std::hash<std::string_view>{}(line);
+        }
+    };
+    std::unordered_map<std::string, std::int32_t, Hash, std::equal_to<>> numbers_;
+};
+
 struct FileVersion {
     ObjectId blob;
-    std::vector<std::string> lines;
-    std::size_t bytes = 0;
+    std::shared_ptr<const RawObject> raw;  // null for a version known already
 };
 
 // The walk reads each version of the path's folders and of the file once,
@@ -122,8 +160,8 @@ private:
 
 // The file at the path in a commit's root tree: a blob that is not a subtree or
 // a submodule, can be read, and does not look binary. A blob equal to
-// `same` (a version already known to qualify) is not read again: its lines
-// are left empty. `absent` tells whether nothing at all is at the path.
+// `same` (a version already known to qualify) is not read again. `absent`
+// tells whether nothing at all is at the path.
 std::optional<FileVersion> fileAt(const Repository& repository, PathFinder& finder,
                                   const ObjectId& tree, const std::optional<ObjectId>& same,
                                   bool* absent = nullptr) {
@@ -133,11 +171,11 @@ std::optional<FileVersion> fileAt(const Repository& repository, PathFinder& find
     if (!entry || entry->mode == FileMode::tree || entry->mode == FileMode::gitlink)
         return std::nullopt;
     if (same && entry->id == *same)
-        return FileVersion{entry->id, {}};
-    const auto raw = readForWalk(repository.objects(), entry->id);
+        return FileVersion{entry->id, nullptr};
+    auto raw = readForWalk(repository.objects(), entry->id);
     if (!raw || raw->kind != ObjectKind::blob || looksBinary(raw->content))
         return std::nullopt;
-    return FileVersion{entry->id, splitLines(raw->content), raw->content.size()};
+    return FileVersion{entry->id, std::move(raw)};
 }
 
 // The path the file at `path` in a commit had in its first parent when the
@@ -234,15 +272,19 @@ std::optional<Blame> blame(Repository& repository, std::string_view path,
         throw MissingObjectException(blamedId);
     std::string currentPath(path);
     auto finder = std::make_optional<PathFinder>(repository, currentPath);
-    auto current = fileAt(repository, *finder, currentCommit->tree, std::nullopt);
-    if (!current)
+    const auto blamed = fileAt(repository, *finder, currentCommit->tree, std::nullopt);
+    if (!blamed)
         return std::nullopt;
-    const DeltaBaseCacheLimit cacheLimit(repository.objects(), cacheBytesFor(current->bytes));
+    const BytesView blamedContent = blamed->raw->content;
+    const DeltaBaseCacheLimit cacheLimit(repository.objects(), cacheBytesFor(blamedContent.size()));
     Blame result{std::string(path), blamedId, {}};
-    const auto blamedLines = current->lines;
+    const auto blamedLines = splitLines(blamedContent);
     const auto lineCount = blamedLines.size();
     if (lineCount == 0)
         return result;
+    LineNumbering numbering;
+    ObjectId currentBlob = blamed->blob;
+    auto currentLines = numbering.linesOf(blamedContent);
 
     // pending[i]: blamed line i's index in the current version, or -1 once
     // attributed.
@@ -272,7 +314,7 @@ std::optional<Blame> blame(Repository& repository, std::string_view path,
         if (!parentCommit)
             break;
         bool absent = false;
-        auto parent = fileAt(repository, *finder, parentCommit->tree, current->blob, &absent);
+        auto parent = fileAt(repository, *finder, parentCommit->tree, currentBlob, &absent);
         if (absent) {
             // A file this commit renamed is followed under its old path.
             const auto oldPath =
@@ -281,12 +323,15 @@ std::optional<Blame> blame(Repository& repository, std::string_view path,
                 break;
             currentPath = *oldPath;
             finder.emplace(repository, currentPath);
-            parent = fileAt(repository, *finder, parentCommit->tree, current->blob);
+            parent = fileAt(repository, *finder, parentCommit->tree, currentBlob);
         }
         if (!parent)
             break;
-        if (parent->blob != current->blob) {
-            const auto toParent = alignLines(parent->lines, current->lines);
+        const bool changed = parent->blob != currentBlob;
+        std::vector<std::int32_t> parentLines;
+        if (changed) {
+            parentLines = numbering.linesOf(parent->raw->content);
+            const auto toParent = alignLines(parentLines, currentLines, numbering.distinct());
             for (std::size_t i = 0; i < lineCount; ++i) {
                 if (pending[i] < 0)
                     continue;
@@ -303,8 +348,10 @@ std::optional<Blame> blame(Repository& repository, std::string_view path,
         if (currentPath != paths.back())
             paths.push_back(currentPath);
         currentCommit = parentCommit;
-        if (parent->blob != current->blob)
-            current = std::move(parent);  // an unchanged file keeps the lines it has
+        if (changed) {
+            currentBlob = parent->blob;
+            currentLines = std::move(parentLines);
+        }
     }
     // Lines still pending were written by the commit the walk stopped at:
     // the root, the file's first commit, or the oldest commit a shallow

@@ -84,6 +84,7 @@ TEST(BlameRenames, AgreesWithGitFirstParent) {
     const auto story = numbered(1, 12, "line");
     const auto edited = numbered(1, 3, "line") + "new 4\n" + numbered(5, 12, "line");
     const auto later = "top\n" + edited + "tail\n";
+    const auto latin = "caf\xe9\r\n" + numbered(1, 4, "line") + "\xff\xfe mark\n";
     const RenameCase cases[] = {
         {"pure move",
          {{{{"f.c", story}}, {}}, {{{"f.c", edited}}, {}}, {{}, {{"f.c", "src/f.c"}}}},
@@ -109,6 +110,11 @@ TEST(BlameRenames, AgreesWithGitFirstParent) {
          "f.c"},
         {"replaced by a different file of the same name",
          {{{{"f.c", story}}, {}}, {{{"f.c", numbered(1, 12, "other")}}, {}}},
+         "f.c"},
+        {"lines that are not UTF-8, kept, added and rewritten",
+         {{{{"f.c", latin}}, {}},
+          {{{"f.c", latin + "na\xefve\n"}}, {}},
+          {{{"f.c", "caf\xc3\xa9\r\n" + latin.substr(latin.find('\n') + 1)}}, {}}},
          "f.c"},
     };
     for (const auto& c : cases) {
