@@ -21,6 +21,24 @@ std::optional<std::vector<std::string>> mergeLines(const std::vector<std::string
                                                    const std::vector<std::string>& ours,
                                                    const std::vector<std::string>& theirs);
 
+struct LineMerge {
+    std::vector<std::string> lines;
+    bool conflicted = false;
+};
+
+// The same merge carried through conflicts: each group of changes that
+// mergeLines refuses (regions of both sides overlapping or touching, not
+// one identical pair) becomes the base lines it covers as each side
+// changed them, their common first and last lines kept once and the rest
+// between "<<<<<<< ours", "=======" and ">>>>>>> theirs" lines. A merge
+// base built from two commits keeps a conflict this way, so that a merge
+// against it still sees where those commits differ and how each side
+// settled it. Nothing when either side differs from the base by more than
+// the edit bound.
+std::optional<LineMerge> mergeLinesMarkingConflicts(const std::vector<std::string>& base,
+                                                    const std::vector<std::string>& ours,
+                                                    const std::vector<std::string>& theirs);
+
 // The lines of `text` for merging, each with its own terminator ("\n",
 // "\r\n" or none for a last line without one), bytes kept as they are, so
 // that joining merged lines gives back every byte of the unchanged parts.

@@ -133,5 +133,51 @@ TEST(MergeLines, ChangesInRepeatedLinesAgreeWithGit) {
     }
 }
 
+// Conflicts carried into the merged text: only the lines the two sides
+// changed differently go between the markers, as git merge-file marks
+// them with the same labels.
+TEST(MergeLinesMarkingConflicts, MarksConflictsAsGitDoes) {
+    testing::TempDir dir;
+    const auto text = [](std::string letters) {
+        std::string out;
+        for (char c : letters)
+            out += std::string(1, c) + "\n";
+        return out;
+    };
+    struct Case {
+        std::string base, ours, theirs;
+    };
+    const Case cases[] = {
+        {text("123456789"), text("1234X56789"), text("1EF234Y56789")},
+        {text("abcde"), text("aPQRe"), text("aPZRe")},
+        {text("abcdefgh"), text("XbcdefgY"), text("ZbcdefgW")},
+        {text("abc"), text("aXc"), text("ac")},
+        {text("abcdef"), text("abXdef"), text("aYcdeZ")},
+        {text("abcdef"), text("abcdefP"), text("abcdefPQ")},
+        {text("abcdef"), text("Xbcdef"), text("abcdeY")},
+        {"1\n2\n3", "1\n2\nX", "1\n2\nY"},
+    };
+    for (const auto& c : cases) {
+        testing::writeFile(dir / "base", c.base);
+        testing::writeFile(dir / "ours", c.ours);
+        testing::writeFile(dir / "theirs", c.theirs);
+        const auto gits = testing::runProcess(dir.path(), "git",
+                                              {"merge-file", "-p", "-L", "ours", "-L", "base", "-L",
+                                               "theirs", "ours", "base", "theirs"});
+        const auto merge = mergeLinesMarkingConflicts(
+            splitLinesWithEnds(c.base), splitLinesWithEnds(c.ours), splitLinesWithEnds(c.theirs));
+        ASSERT_TRUE(merge);
+        std::string joined;
+        for (const auto& line : merge->lines)
+            joined += line;
+        EXPECT_EQ(joined, gits.out) << c.base << "|" << c.ours << "|" << c.theirs;
+        EXPECT_EQ(merge->conflicted, gits.status != 0) << c.base << "|" << c.ours;
+        EXPECT_EQ(mergeLines(splitLinesWithEnds(c.base), splitLinesWithEnds(c.ours),
+                             splitLinesWithEnds(c.theirs))
+                      .has_value(),
+                  !merge->conflicted);
+    }
+}
+
 }  // namespace
 }  // namespace veltrin

@@ -219,5 +219,68 @@ TEST(RecursiveMergeBase, AConflictBetweenBasesKeepsTheirOwnBaseVersion) {
     }
 }
 
+// Criss-cross histories where the two merge bases conflict in a text file
+// and each side settled that conflict in its own merge: the base keeps
+// the conflicting lines between markers and merges the rest, so a side
+// that settled it differently from the other still conflicts, as git has
+// it. (A base holding both bases' whole texts let each side's diff match
+// whichever copy suited it, and the first case merged cleanly, silently
+// dropping ours' choice.)
+TEST(RecursiveMergeBase, BasesConflictingInAFileMergeAsGitMergesThem) {
+    const auto text = [](std::string letters) {
+        std::string out;
+        for (char c : letters)
+            out += std::string(1, c) + "\n";
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::string root, left, right, ours, theirs;
+    } cases[] = {
+        {"theirs kept both versions, ours one", text("123456789"), text("1234X56789"),
+         text("1EF234Y56789"), text("1EF234Y56789"), text("1EF234XY56789")},
+        {"each side kept one base's version", text("123456789"), text("1234X56789"),
+         text("1EF234Y56789"), text("1EF234Y56789"), text("1EF234X56789")},
+        {"both settled it alike, ours changed a far line", text("123456789"), text("1234X56789"),
+         text("1EF234Y56789"), text("1EF234Y5678N"), text("1EF234Y56789")},
+        {"the conflict at a last line without a line feed", "1\n2\n3\n4\n5", "1\n2\n3\n4\nX",
+         "1\nE\n2\n3\n4\nY", "1\nE\n2\n3\n4\nY", "N\nE\n2\n3\n4\nY"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempDir dir;
+        const auto repo = dir / "repo";
+        testing::gitInit(repo);
+        testing::FastImport history;
+        const auto file = [](const std::string& content) {
+            return testing::FileChanges{{"f.txt", {content}}};
+        };
+        const auto root = history.commit("refs/heads/main", {}, file(c.root));
+        const auto left = history.commit("refs/heads/left", {root}, file(c.left));
+        const auto right = history.commit("refs/heads/right", {root}, file(c.right));
+        const auto ours = history.commit("refs/heads/ours", {left, right}, file(c.ours));
+        const auto theirs = history.commit("refs/heads/theirs", {right, left}, file(c.theirs));
+        const auto ids = history.run(repo);
+
+        const auto gits = testing::runProcess(
+            repo, "git", {"merge-tree", "--write-tree", "--name-only", ids[ours], ids[theirs]});
+        ASSERT_LE(gits.status, 1) << gits.err;
+        const auto repository = Repository::discover(repo);
+        const auto& objects = repository->objects();
+        const auto base = recursiveMergeBase(*repository, {ObjectId::fromHex(ids[ours])},
+                                             {ObjectId::fromHex(ids[theirs])});
+        const auto treeOf = [&](int mark) {
+            return flatTreeOf(objects,
+                              objects.readTyped<Commit>(ObjectId::fromHex(ids[mark])).tree);
+        };
+        const auto merged =
+            mergePaths(objects, flatTreeOf(objects, base.tree), treeOf(ours), treeOf(theirs));
+        EXPECT_EQ(!merged.conflicts.empty(), gits.status == 1) << gits.out;
+        if (merged.conflicts.empty() && gits.status == 0) {
+            EXPECT_EQ(writeFlatTree(objects, merged.merged).hex() + "\n", gits.out);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace veltrin

@@ -33,7 +33,10 @@ ObjectId mergeToTree(const ObjectStore& objects, const FlatTree& base, const Fla
                      const FlatTree& theirs) {
     auto merge = mergePaths(objects, base, ours, theirs);
     for (const auto& [path, sides] : merge.conflicts) {
-        if (const auto markers = conflictMarkers(objects, sides)) {
+        auto markers = mergedWithConflictMarkers(objects, sides);
+        if (!markers)
+            markers = conflictMarkers(objects, sides);
+        if (markers) {
             const auto mode = sides.ours     ? sides.ours->mode
                               : sides.theirs ? sides.theirs->mode
                                              : FileMode::regular;

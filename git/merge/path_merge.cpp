@@ -45,6 +45,32 @@ std::optional<FileMode> mergeMode(const Sides& sides) {
     return std::nullopt;
 }
 
+struct SideLines {
+    std::vector<std::string> base, ours, theirs;
+};
+
+// The three texts of a path as lines, when ours and theirs are both there
+// and all three contents are text files.
+std::optional<SideLines> linesOf(const ObjectStore& objects, const Sides& sides) {
+    if (!sides.ours || !sides.theirs)
+        return std::nullopt;
+    const auto base = contentOf(objects, sides.base);
+    const auto ours = contentOf(objects, sides.ours);
+    const auto theirs = contentOf(objects, sides.theirs);
+    if (!base || !ours || !theirs || looksBinary(*base) || looksBinary(*ours) ||
+        looksBinary(*theirs))
+        return std::nullopt;
+    return SideLines{splitLinesWithEnds(*base), splitLinesWithEnds(*ours),
+                     splitLinesWithEnds(*theirs)};
+}
+
+Bytes joined(const std::vector<std::string>& lines) {
+    Bytes bytes;
+    for (const auto& line : lines)
+        bytes += line;
+    return bytes;
+}
+
 // The merged entry of a path both sides changed differently, or nothing on
 // a conflict.
 std::optional<FlatEntry> mergeContent(const ObjectStore& objects, const std::string& path,
@@ -56,20 +82,13 @@ std::optional<FlatEntry> mergeContent(const ObjectStore& objects, const std::str
         return std::nullopt;
     if (sides.ours->id == sides.theirs->id)
         return FlatEntry{path, *mode, sides.ours->id};
-    const auto base = contentOf(objects, sides.base);
-    const auto ours = contentOf(objects, sides.ours);
-    const auto theirs = contentOf(objects, sides.theirs);
-    if (!base || !ours || !theirs || looksBinary(*base) || looksBinary(*ours) ||
-        looksBinary(*theirs))
+    const auto texts = linesOf(objects, sides);
+    if (!texts)
         return std::nullopt;
-    const auto lines = mergeLines(splitLinesWithEnds(*base), splitLinesWithEnds(*ours),
-                                  splitLinesWithEnds(*theirs));
+    const auto lines = mergeLines(texts->base, texts->ours, texts->theirs);
     if (!lines)
         return std::nullopt;
-    Bytes merged;
-    for (const auto& line : *lines)
-        merged += line;
-    return FlatEntry{path, *mode, objects.write(Blob(std::move(merged)))};
+    return FlatEntry{path, *mode, objects.write(Blob(joined(*lines)))};
 }
 
 std::optional<FlatEntry> entryAt(const FlatTree& tree, const std::string& path) {
@@ -148,6 +167,16 @@ std::optional<Bytes> conflictMarkers(const ObjectStore& objects, const Sides& si
         return std::nullopt;
     return "<<<<<<< ours\n" + decodeUtf8Lossy(*ours) + "=======\n" + decodeUtf8Lossy(*theirs) +
            ">>>>>>> theirs\n";
+}
+
+std::optional<Bytes> mergedWithConflictMarkers(const ObjectStore& objects, const Sides& sides) {
+    const auto texts = linesOf(objects, sides);
+    if (!texts)
+        return std::nullopt;
+    const auto merge = mergeLinesMarkingConflicts(texts->base, texts->ours, texts->theirs);
+    if (!merge)
+        return std::nullopt;
+    return joined(merge->lines);
 }
 
 }  // namespace veltrin

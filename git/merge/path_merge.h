@@ -56,4 +56,9 @@ PathMerge mergePaths(const ObjectStore& objects, const FlatTree& base, const Fla
 // looks binary.
 std::optional<Bytes> conflictMarkers(const ObjectStore& objects, const Sides& sides);
 
+// The line merge of a path's texts with each conflicting part between
+// markers (mergeLinesMarkingConflicts). Nothing unless ours and theirs are
+// both there and all three are text files within the edit bound.
+std::optional<Bytes> mergedWithConflictMarkers(const ObjectStore& objects, const Sides& sides);
+
 }  // namespace veltrin
