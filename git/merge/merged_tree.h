@@ -12,8 +12,10 @@ namespace veltrin {
 ObjectId writeFlatTree(const ObjectStore& objects, const FlatTree& flat);
 
 // Merges the three flat trees (mergePaths) and settles every conflict for
-// the tree: conflict-marker content as a new blob with ours' mode (else
-// theirs', else 100644) where there is some, else the base's entry, else
+// the tree: for text files on both sides the line merge with only the
+// conflicting lines between markers (mergedWithConflictMarkers), else the
+// whole texts between markers (conflictMarkers), as a new blob with ours'
+// mode (else theirs', else 100644); without marker text the base's entry, else
 // the path is dropped. So a conflict without marker text (binary files,
 // links, submodules) keeps neither side's version, and a later merge
 // against this tree sees a change on both sides: taking ours' version
