@@ -28,6 +28,10 @@
 # append_move.py's restructuring: ten of its top folders moved into src/ and
 # 2000 commits after the move.
 # Targets: each <= 1.5 x git; blame, blamemv and diffmove <= 1 x git.
+# Without a commit-graph file diverge misses its target by design: the count
+# collects both complete ancestor sets (a history of more than 250 000
+# commits gets no answer, which a walk stopping early could not tell), so it
+# reads all 20 000 commits where git stops after about 5 000 on their dates.
 set -euo pipefail
 
 source "$(dirname "$0")/common.sh"
