@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <unordered_map>
 
 #include "git/diff/edit_script.h"
 
@@ -146,15 +147,29 @@ private:
 std::vector<std::int64_t> alignLines(const std::vector<std::string>& oldLines,
                                      const std::vector<std::string>& newLines) {
     const auto ids = internLines(oldLines, newLines);
-    return alignLines(ids.oldIds, ids.newIds, ids.distinct);
+    return alignLines(ids.oldIds, ids.newIds);
 }
 
 std::vector<std::int64_t> alignLines(std::span<const std::int32_t> oldIds,
-                                     std::span<const std::int32_t> newIds, std::size_t distinct) {
+                                     std::span<const std::int32_t> newIds) {
     if (auto script = keptLines(oldIds, newIds))
         return std::move(*script);
+    // The anchors count lines in arrays indexed by their numbers, which a
+    // table shared by many versions makes far larger than these two need.
+    std::unordered_map<std::int32_t, std::int32_t> local;
+    local.reserve(oldIds.size() + newIds.size());
+    const auto renumbered = [&](std::span<const std::int32_t> ids) {
+        std::vector<std::int32_t> numbers;
+        numbers.reserve(ids.size());
+        for (const auto id : ids)
+            numbers.push_back(local.try_emplace(id, std::int32_t(local.size())).first->second);
+        return numbers;
+    };
+    const auto oldNumbers = renumbered(oldIds);
+    const auto newNumbers = renumbered(newIds);
     std::vector<std::int64_t> kept(newIds.size(), -1);
-    Aligner(oldIds, newIds, distinct, kept).align(0, oldIds.size(), 0, newIds.size());
+    Aligner(oldNumbers, newNumbers, local.size(), kept)
+        .align(0, oldNumbers.size(), 0, newNumbers.size());
     return kept;
 }
 

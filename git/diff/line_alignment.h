@@ -20,9 +20,8 @@ namespace veltrin {
 // Kept lines are always equal pairs in order on both sides.
 std::vector<std::int64_t> alignLines(const std::vector<std::string>& oldLines,
                                      const std::vector<std::string>& newLines);
-// The same on lines replaced by numbers below `distinct`, equal exactly
-// where the lines are (as internLines numbers them).
+// The same on lines replaced by numbers, equal exactly where the lines are.
 std::vector<std::int64_t> alignLines(std::span<const std::int32_t> oldIds,
-                                     std::span<const std::int32_t> newIds, std::size_t distinct);
+                                     std::span<const std::int32_t> newIds);
 
 }  // namespace veltrin

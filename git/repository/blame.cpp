@@ -49,8 +49,6 @@ public:
         return numbers;
     }
 
-    std::size_t distinct() const { return numbers_.size(); }
-
 private:
     struct Hash {
         using is_transparent = void;
@@ -331,7 +329,7 @@ std::optional<Blame> blame(Repository& repository, std::string_view path,
         std::vector<std::int32_t> parentLines;
         if (changed) {
             parentLines = numbering.linesOf(parent->raw->content);
-            const auto toParent = alignLines(parentLines, currentLines, numbering.distinct());
+            const auto toParent = alignLines(parentLines, currentLines);
             for (std::size_t i = 0; i < lineCount; ++i) {
                 if (pending[i] < 0)
                     continue;
